@@ -1,0 +1,65 @@
+#include "app_main.h"
+
+#include "app_update_service.h"
+#include "my_app.h"
+#include "platform/app_fonts.h"
+#include "platform/app_paths.h"
+#include "platform/desktop_storage_service.h"
+#include "platform/mpv_library.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include <clocale>
+
+namespace {
+
+void prepareWindow(QWidget &window)
+{
+    window.setWindowTitle(MyApp::windowTitleText());
+    window.setMinimumSize(380, 620);
+    window.resize(960, 740);
+    if (QScreen *screen = window.screen()) {
+        QRect frame(QPoint(0, 0), window.size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+}
+
+void showAndFocus(QWidget &window)
+{
+    if (window.isMinimized())
+        window.showNormal();
+    window.show();
+    window.raise();
+    window.activateWindow();
+    window.setFocus(Qt::ActiveWindowFocusReason);
+}
+
+} // namespace
+
+QCoro::Task<StartupResult> velmoMain()
+{
+    // The UI binding: names first, so the app-data folder is stable.
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmo"));
+    QCoreApplication::setApplicationName(QStringLiteral("VelmoMedia"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    AppFonts::load();
+
+    // libmpv refuses to start under a numeric locale other than C.
+    std::setlocale(LC_NUMERIC, "C");
+    const MpvLibrary::LoadResult mpv = MpvLibrary::load();
+    if (!mpv.ok) {
+        qCritical().noquote() << mpv.error;
+        co_return StartupResult{nullptr, mpv.error};
+    }
+
+    co_await AppPaths::init();
+    co_await DesktopStorageService::instance().init();
+    co_await AppUpdateService::initInstalledVersion();
+
+    auto window = std::make_unique<MyApp>();
+    prepareWindow(*window);
+    showAndFocus(*window);
+    co_return StartupResult{std::move(window), {}};
+}

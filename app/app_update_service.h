@@ -1,0 +1,41 @@
+#pragma once
+
+#include "observable.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+// The installed version and the root navigator handle. The update checks
+// themselves belong to the backend services.
+class AppUpdateService
+{
+public:
+    // Reads the build manifest once per process; never fails.
+    static QCoro::Task<> initInstalledVersion();
+
+    static QString _installedPackageVersion;
+    static int _installedBuildNumber;
+
+    static Observable<QString> &versionNotifier();
+
+    // True when version text a is lower than b (see the manifest's form X.Y.Z+N).
+    static bool isVersionLower(const QString &a, const QString &b);
+
+    // The root navigator, set by the application root.
+    static QPointer<QWidget> &navigatorKey();
+
+    // The version and build number in a manifest's text; none when it holds no
+    // usable version line.
+    struct ParsedVersion
+    {
+        QString version;
+        int buildNumber;
+    };
+    static std::optional<ParsedVersion> parseManifest(const QString &text);
+
+    static void resetForTesting();
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Settings of the build. Each value can be overridden at run time by the
+// environment variable VELMO_<NAME> (tests point them at 127.0.0.1).
+// The backend key is a secret of the build: never log it.
+namespace BuildSettings {
+QString backendUrl();       // VELMO_BACKEND_URL
+QString backendKey();       // VELMO_BACKEND_KEY
+QString updateHost();       // VELMO_UPDATE_HOST
+QString hotfixBaseUrl();    // VELMO_HOTFIX_BASE_URL
+QString packageIndexUrl();  // VELMO_PACKAGE_INDEX_URL
+QString developerSite();    // VELMO_DEVELOPER_SITE
+}

@@ -1,0 +1,182 @@
+#include "platform/desktop_storage_service.h"
+
+#include "platform/app_paths.h"
+
+#include <QDir>
+#include <QLocale>
+
+#include <limits>
+
+DesktopStorageService &DesktopStorageService::instance()
+{
+    static DesktopStorageService service;
+    return service;
+}
+
+QString jsonValueAsText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        const qint64 whole = value.toInteger();
+        if (double(whole) == number)
+            return QString::number(whole);
+        return QString::number(number, 'g', QLocale::FloatingPointShortest);
+    }
+    default:
+        return {};
+    }
+}
+
+const QJsonObject &DesktopStorageService::prefs()
+{
+    if (m_prefsCache)
+        return *m_prefsCache;
+
+    m_prefsCache = QJsonObject();
+    QString path;
+    try {
+        path = QDir(AppPaths::appDataDirSync()).filePath(prefsFileName());
+    } catch (const FolderError &) {
+        return *m_prefsCache;
+    }
+    m_file = std::make_unique<JsonStateFile>(path);
+    const JsonStateFile::LoadResult loaded = m_file->load();
+    if (loaded.status != JsonStateFile::Status::Loaded)
+        return *m_prefsCache;
+    if (!loaded.document.isObject()) {
+        m_file->markCorrupt();
+        return *m_prefsCache;
+    }
+    m_prefsCache = loaded.document.object();
+    const QString customRoot = jsonValueAsText(m_prefsCache->value(QStringLiteral("custom_downloads_dir")));
+    if (!customRoot.isEmpty())
+        AppPaths::setCustomDownloadsRoot(customRoot);
+    return *m_prefsCache;
+}
+
+void DesktopStorageService::apply(const QList<QPair<QString, std::optional<QJsonValue>>> &values)
+{
+    prefs();
+    for (const auto &[key, value] : values) {
+        if (value)
+            m_prefsCache->insert(key, *value);
+        else
+            m_prefsCache->remove(key);
+    }
+    save();
+}
+
+void DesktopStorageService::save()
+{
+    if (!m_file)
+        return; // the app-data folder could not be created: the write fails silently
+    m_file->save(QJsonDocument(*m_prefsCache));
+}
+
+QCoro::Task<> DesktopStorageService::init()
+{
+    prefs();
+    co_return;
+}
+
+template<>
+QCoro::Task<std::optional<QString>> DesktopStorageService::getPref<QString>(QString key)
+{
+    const QJsonValue value = prefs().value(key);
+    if (!value.isString())
+        co_return std::nullopt;
+    co_return value.toString();
+}
+
+template<>
+QCoro::Task<std::optional<bool>> DesktopStorageService::getPref<bool>(QString key)
+{
+    const QJsonValue value = prefs().value(key);
+    if (!value.isBool())
+        co_return std::nullopt;
+    co_return value.toBool();
+}
+
+template<>
+QCoro::Task<std::optional<qint64>> DesktopStorageService::getPref<qint64>(QString key)
+{
+    const QJsonValue value = prefs().value(key);
+    if (!value.isDouble())
+        co_return std::nullopt;
+    constexpr qint64 notWhole = std::numeric_limits<qint64>::min();
+    const qint64 whole = value.toInteger(notWhole);
+    if (whole == notWhole)
+        co_return std::nullopt;
+    co_return whole;
+}
+
+QCoro::Task<> DesktopStorageService::setPref(QString key, std::optional<QJsonValue> value)
+{
+    apply({{key, value}});
+    co_return;
+}
+
+QCoro::Task<> DesktopStorageService::setMultiplePrefs(QList<QPair<QString, std::optional<QJsonValue>>> values)
+{
+    apply(values);
+    co_return;
+}
+
+QCoro::Task<> DesktopStorageService::setLocalBanStatus(QString banReason, bool isBanned)
+{
+    apply({{QStringLiteral("local_is_banned"), QJsonValue(isBanned)},
+           {QStringLiteral("local_ban_reason"), QJsonValue(banReason)}});
+    co_return;
+}
+
+QCoro::Task<QVariantMap> DesktopStorageService::getLocalBanStatus()
+{
+    const QJsonObject &p = prefs();
+    QVariantMap status;
+    status.insert(QStringLiteral("isBanned"), p.value(QStringLiteral("local_is_banned")) == QJsonValue(true));
+    status.insert(QStringLiteral("banReason"), jsonValueAsText(p.value(QStringLiteral("local_ban_reason"))));
+    co_return status;
+}
+
+QCoro::Task<> DesktopStorageService::setLocalUpdateLock(QString downloadUrl, bool isLocked, QString latestVersion,
+                                                        QString minSupportedVersion, QString releaseNotes)
+{
+    apply({{QStringLiteral("local_force_update_locked"), QJsonValue(isLocked)},
+           {QStringLiteral("local_force_update_latest_version"), QJsonValue(latestVersion)},
+           {QStringLiteral("local_force_update_min_version"), QJsonValue(minSupportedVersion)},
+           {QStringLiteral("local_force_update_notes"), QJsonValue(releaseNotes)},
+           {QStringLiteral("local_force_update_url"), QJsonValue(downloadUrl)}});
+    co_return;
+}
+
+QCoro::Task<QVariantMap> DesktopStorageService::getLocalUpdateLock()
+{
+    const QJsonObject &p = prefs();
+    QVariantMap lock;
+    lock.insert(QStringLiteral("isLocked"), p.value(QStringLiteral("local_force_update_locked")) == QJsonValue(true));
+    lock.insert(QStringLiteral("latestVersion"), jsonValueAsText(p.value(QStringLiteral("local_force_update_latest_version"))));
+    lock.insert(QStringLiteral("minSupportedVersion"), jsonValueAsText(p.value(QStringLiteral("local_force_update_min_version"))));
+    lock.insert(QStringLiteral("releaseNotes"), jsonValueAsText(p.value(QStringLiteral("local_force_update_notes"))));
+    lock.insert(QStringLiteral("downloadUrl"), jsonValueAsText(p.value(QStringLiteral("local_force_update_url"))));
+    co_return lock;
+}
+
+QCoro::Task<QString> DesktopStorageService::getShareAppsPreferences()
+{
+    const QJsonObject &p = prefs();
+    QJsonObject record;
+    record.insert(QStringLiteral("notifApps"), jsonValueAsText(p.value(QStringLiteral("selected_share_apps"))));
+    record.insert(QStringLiteral("inAppApps"), jsonValueAsText(p.value(QStringLiteral("selected_in_app_share_apps"))));
+    co_return QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
+}
+
+void DesktopStorageService::resetForTesting()
+{
+    m_prefsCache.reset();
+    m_file.reset();
+}

@@ -1,0 +1,8 @@
+#include "platform/test_environment.h"
+
+#include <QtGlobal>
+
+bool isTestEnvironment()
+{
+    return qEnvironmentVariableIsSet("VELMO_TEST_MODE");
+}

@@ -1,0 +1,70 @@
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace TestSupport {
+
+TestHome::TestHome()
+{
+    const QString root = m_dir.path();
+    for (const char *sub : {"config", "data", "cache", "tmp", "runtime"})
+        QDir(root).mkpath(QString::fromLatin1(sub));
+    QFile::setPermissions(QDir(root).filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("HOME", root.toUtf8());
+    qputenv("XDG_CONFIG_HOME", QDir(root).filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", QDir(root).filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", QDir(root).filePath(QStringLiteral("cache")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", QDir(root).filePath(QStringLiteral("runtime")).toUtf8());
+    qputenv("TMPDIR", QDir(root).filePath(QStringLiteral("tmp")).toUtf8());
+    qunsetenv("USERPROFILE");
+    qputenv("VELMO_TEST_MODE", "1");
+}
+
+TestHome &home()
+{
+    static TestHome h;
+    return h;
+}
+
+QString sourceDir()
+{
+    return QStringLiteral(VELMO_SOURCE_DIR);
+}
+
+QString binaryDir()
+{
+    return QStringLiteral(VELMO_BINARY_BIN_DIR);
+}
+
+ProcessResult runProgram(const QString &program, const QStringList &arguments, const QStringList &extraEnvironment,
+                         int timeoutMs)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &entry : extraEnvironment) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            environment.remove(entry);
+        else
+            environment.insert(entry.left(eq), entry.mid(eq + 1));
+    }
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    ProcessResult result;
+    if (!process.waitForStarted(timeoutMs))
+        return result;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(2000);
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.standardOutput = process.readAllStandardOutput();
+    result.standardError = process.readAllStandardError();
+    return result;
+}
+
+} // namespace TestSupport

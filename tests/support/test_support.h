@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <clocale>
+
+// QVERIFY and QCOMPARE return from the function, which a coroutine cannot do.
+#define CO_VERIFY(condition)                                                                       \
+    do {                                                                                           \
+        if (!QTest::qVerify(static_cast<bool>(condition), #condition, "", __FILE__, __LINE__))     \
+            co_return;                                                                             \
+    } while (false)
+
+#define CO_COMPARE(actual, expected)                                                               \
+    do {                                                                                           \
+        if (!QTest::qCompare(actual, expected, #actual, #expected, __FILE__, __LINE__))            \
+            co_return;                                                                             \
+    } while (false)
+
+namespace TestSupport {
+
+// A private HOME (with its XDG folders and TMPDIR) for one test process, so
+// nothing touches the real user's folders.
+class TestHome
+{
+public:
+    TestHome();
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+TestHome &home();
+
+QString sourceDir();  // the repository root
+QString binaryDir();  // build/bin
+
+// Runs a program to its end (at most timeoutMs); returns its exit code, -1 when
+// it did not start or did not end in time.
+struct ProcessResult
+{
+    int exitCode = -1;
+    QByteArray standardOutput;
+    QByteArray standardError;
+};
+ProcessResult runProgram(const QString &program, const QStringList &arguments,
+                         const QStringList &extraEnvironment = {}, int timeoutMs = 30000);
+
+} // namespace TestSupport
+
+#define VELMO_TEST_MAIN(TestClass)                                                                 \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        TestSupport::home();                                                                       \
+        QApplication app(argc, argv);                                                              \
+        std::setlocale(LC_NUMERIC, "C");                                                           \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
