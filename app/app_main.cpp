@@ -1,5 +1,6 @@
 #include "app_main.h"
 
+#include "active_downloads_service.h"
 #include "app_update_service.h"
 #include "my_app.h"
 #include "platform/app_fonts.h"
@@ -13,6 +14,15 @@
 #include <clocale>
 
 namespace {
+
+// Started without waiting; a failure only means no paused downloads are shown.
+QCoro::Task<> restorePausedDownloads()
+{
+    try {
+        co_await ActiveDownloadsService::instance().init();
+    } catch (...) {
+    }
+}
 
 void prepareWindow(QWidget &window)
 {
@@ -57,6 +67,7 @@ QCoro::Task<StartupResult> velmoMain()
     co_await AppPaths::init();
     co_await DesktopStorageService::instance().init();
     co_await AppUpdateService::initInstalledVersion();
+    restorePausedDownloads();
 
     auto window = std::make_unique<MyApp>();
     prepareWindow(*window);
