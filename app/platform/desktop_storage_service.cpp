@@ -85,34 +85,52 @@ QCoro::Task<> DesktopStorageService::init()
 }
 
 template<>
-QCoro::Task<std::optional<QString>> DesktopStorageService::getPref<QString>(QString key)
+std::optional<QString> DesktopStorageService::readPref<QString>(const QString &key)
 {
     const QJsonValue value = prefs().value(key);
     if (!value.isString())
-        co_return std::nullopt;
-    co_return value.toString();
+        return std::nullopt;
+    return value.toString();
+}
+
+template<>
+std::optional<bool> DesktopStorageService::readPref<bool>(const QString &key)
+{
+    const QJsonValue value = prefs().value(key);
+    if (!value.isBool())
+        return std::nullopt;
+    return value.toBool();
+}
+
+template<>
+std::optional<qint64> DesktopStorageService::readPref<qint64>(const QString &key)
+{
+    const QJsonValue value = prefs().value(key);
+    if (!value.isDouble())
+        return std::nullopt;
+    constexpr qint64 notWhole = std::numeric_limits<qint64>::min();
+    const qint64 whole = value.toInteger(notWhole);
+    if (whole == notWhole)
+        return std::nullopt;
+    return whole;
+}
+
+template<>
+QCoro::Task<std::optional<QString>> DesktopStorageService::getPref<QString>(QString key)
+{
+    co_return readPref<QString>(key);
 }
 
 template<>
 QCoro::Task<std::optional<bool>> DesktopStorageService::getPref<bool>(QString key)
 {
-    const QJsonValue value = prefs().value(key);
-    if (!value.isBool())
-        co_return std::nullopt;
-    co_return value.toBool();
+    co_return readPref<bool>(key);
 }
 
 template<>
 QCoro::Task<std::optional<qint64>> DesktopStorageService::getPref<qint64>(QString key)
 {
-    const QJsonValue value = prefs().value(key);
-    if (!value.isDouble())
-        co_return std::nullopt;
-    constexpr qint64 notWhole = std::numeric_limits<qint64>::min();
-    const qint64 whole = value.toInteger(notWhole);
-    if (whole == notWhole)
-        co_return std::nullopt;
-    co_return whole;
+    co_return readPref<qint64>(key);
 }
 
 QCoro::Task<> DesktopStorageService::setPref(QString key, std::optional<QJsonValue> value)
