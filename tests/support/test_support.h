@@ -5,7 +5,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QCoroTask>
+
 #include <clocale>
+#include <exception>
+#include <optional>
 
 // QVERIFY and QCOMPARE return from the function, which a coroutine cannot do.
 #define CO_VERIFY(condition)                                                                       \
@@ -50,6 +54,26 @@ struct ProcessResult
 };
 ProcessResult runProgram(const QString &program, const QStringList &arguments,
                          const QStringList &extraEnvironment = {}, int timeoutMs = 30000);
+
+// QCoro::waitFor, except that a task which throws rethrows here instead of
+// leaving waitFor's event loop running for ever.
+template<typename T>
+T waitForOrThrow(QCoro::Task<T> task)
+{
+    std::exception_ptr failure;
+    auto guarded = [](QCoro::Task<T> inner, std::exception_ptr *error) -> QCoro::Task<std::optional<T>> {
+        try {
+            co_return co_await std::move(inner);
+        } catch (...) {
+            *error = std::current_exception();
+        }
+        co_return std::nullopt;
+    };
+    std::optional<T> result = QCoro::waitFor(guarded(std::move(task), &failure));
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*result);
+}
 
 } // namespace TestSupport
 
