@@ -1,6 +1,7 @@
 #include "app_main.h"
 
 #include "active_downloads_service.h"
+#include "app_theme.h"
 #include "app_update_service.h"
 #include "my_app.h"
 #include "platform/app_fonts.h"
@@ -55,6 +56,7 @@ QCoro::Task<StartupResult> velmoMain()
     QCoreApplication::setApplicationName(QStringLiteral("VelmoMedia"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     AppFonts::load();
+    AppTheme::installApplicationStyle();
 
     // libmpv refuses to start under a numeric locale other than C.
     std::setlocale(LC_NUMERIC, "C");

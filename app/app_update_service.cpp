@@ -1,5 +1,6 @@
 #include "app_update_service.h"
 
+#include "app_navigator.h"
 #include "platform/test_environment.h"
 
 #include <QFile>
@@ -30,9 +31,9 @@ Observable<QString> &AppUpdateService::versionNotifier()
     return notifier;
 }
 
-QPointer<QWidget> &AppUpdateService::navigatorKey()
+QPointer<AppNavigator> &AppUpdateService::navigatorKey()
 {
-    static QPointer<QWidget> navigator;
+    static QPointer<AppNavigator> navigator;
     return navigator;
 }
 

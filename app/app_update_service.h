@@ -5,9 +5,10 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <optional>
+
+class AppNavigator;
 
 // The installed version and the root navigator handle. The update checks
 // themselves belong to the backend services.
@@ -26,7 +27,7 @@ public:
     static bool isVersionLower(const QString &a, const QString &b);
 
     // The root navigator, set by the application root.
-    static QPointer<QWidget> &navigatorKey();
+    static QPointer<AppNavigator> &navigatorKey();
 
     // The version and build number in a manifest's text; none when it holds no
     // usable version line.

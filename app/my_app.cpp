@@ -1,8 +1,11 @@
 #include "my_app.h"
 
+#include "app_background.h"
+#include "app_navigator.h"
+#include "app_theme.h"
 #include "app_update_service.h"
 
-#include <QPainter>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 MyApp::MyApp(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -11,12 +14,21 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(windowTitleText());
 
+    // Pages draw no background of their own: the backdrop shows through.
+    const ThemeData theme = AppTheme::darkTheme();
+    QPalette palette = theme.palette();
+    palette.setColor(QPalette::Window, Qt::transparent);
+    setPalette(palette);
+
+    m_navigator = new AppNavigator;
+    m_navigator->setPageTransitionsBuilder(theme.pageTransitionsBuilder);
+    // The home page; an empty box until there is one.
+    m_navigator->push(new QWidget);
+    AppUpdateService::navigatorKey() = m_navigator;
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *navigator = new QWidget(this);
-    navigator->setObjectName(QStringLiteral("rootNavigator"));
-    layout->addWidget(navigator);
-    AppUpdateService::navigatorKey() = navigator;
+    layout->addWidget(new AppBackground(m_navigator));
 }
 
 QString MyApp::windowTitleText()
@@ -24,8 +36,10 @@ QString MyApp::windowTitleText()
     return QStringLiteral("ڤيلمو المَيديا");
 }
 
-void MyApp::paintEvent(QPaintEvent *)
+void MyApp::keyPressEvent(QKeyEvent *event)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0xFF070A10));
+    // Back keys that reached the window itself (focus outside the navigator).
+    if (AppNavigator::isBackKey(event) && m_navigator->back())
+        return;
+    QWidget::keyPressEvent(event);
 }

@@ -2,8 +2,12 @@
 
 #include <QWidget>
 
+class AppNavigator;
+
 // The root of the user interface: the frameless main window, right to left,
-// holding the background, the frame with its title bar and the navigator.
+// holding the background, the frame with its title bar and, under the bar,
+// the root navigator on which every page, drawer, dialog, sheet, message bar
+// and toast lives.
 class MyApp : public QWidget
 {
     Q_OBJECT
@@ -12,6 +16,11 @@ public:
 
     static QString windowTitleText();
 
+    AppNavigator *navigator() const { return m_navigator; }
+
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    AppNavigator *m_navigator;
 };
