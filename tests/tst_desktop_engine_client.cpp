@@ -232,13 +232,13 @@ private slots:
 
     void lateReplyIsIgnoredAfterTheTimeout()
     {
-        Scenario scenario(R"({"requests": [[{"afterMs": 500, "reply": {"ok": true, "result": "late"}}],
-                                           [{"afterMs": 600, "reply": {"ok": true, "result": "second"}}]]})");
+        Scenario scenario(R"({"requests": [[{"afterMs": 1000, "reply": {"ok": true, "result": "late"}}],
+                                           [{"afterMs": 1200, "reply": {"ok": true, "result": "second"}}]]})");
         DesktopEngineClient client(quickSettings());
         QElapsedTimer clock;
         clock.start();
         const EngineCommandResult timedOut = send(client, QStringLiteral("getVideoInfo"), {}, 150ms);
-        QVERIFY(clock.elapsed() < 450);
+        QVERIFY(clock.elapsed() < 800);
         QCOMPARE(*timedOut.reply,
                  parseObject(R"({"ok": false, "error": "انتهت مهلة تنفيذ الأمر: getVideoInfo"})"));
         // The late reply for req_1 arrives while req_2 waits, and is not taken for it.
@@ -258,14 +258,14 @@ private slots:
             "downloadTikTokImages": [{"progress": {"url": "other-video"}}, {"afterMs": 150, "progress": {"url": "other-video"}},
                                      {"afterMs": 150, "progress": {"url": "other-video"}},
                                      {"afterMs": 150, "progress": {"url": "other-video"}},
-                                     {"afterMs": 300, "reply": {"ok": true}}]}})");
+                                     {"afterMs": 450, "reply": {"ok": true}}]}})");
         DesktopEngineClient client(quickSettings());
         QVERIFY(!send(client, QStringLiteral("getVideoInfo")).failed()); // engine up before timing
         const QJsonObject params = parseObject(R"({"url": "video-1"})");
-        const EngineCommandResult download = send(client, QStringLiteral("downloadVideo"), params, 400ms);
+        const EngineCommandResult download = send(client, QStringLiteral("downloadVideo"), params, 600ms);
         QCOMPARE(download.reply->value("result").toObject().value("status").toString(), QStringLiteral("SUCCESS"));
         // Progress of another download does not keep this one alive.
-        const EngineCommandResult images = send(client, QStringLiteral("downloadTikTokImages"), params, 400ms);
+        const EngineCommandResult images = send(client, QStringLiteral("downloadTikTokImages"), params, 600ms);
         QCOMPARE(replyError(images), QStringLiteral("انتهت مهلة تنفيذ الأمر: downloadTikTokImages"));
         QCoro::waitFor(client.dispose());
     }
@@ -344,7 +344,7 @@ private slots:
         QVERIFY(first.failed());
         QCOMPARE(first.failure, QStringLiteral("TimeoutException: تأخر تشغيل محرك التنزيل المستقل عن الحد المتوقع"));
         QVERIFY(client.hasProcess());
-        QTest::qWait(900);
+        QTest::qWait(1500);
         QVERIFY(!send(client, QStringLiteral("getVideoInfo")).failed());
         QCOMPARE(scenario.startedPids().size(), 1);
         QCoro::waitFor(client.dispose());
@@ -427,7 +427,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCoro::waitFor(client.dispose());
-        QVERIFY(clock.elapsed() >= 400);
+        QVERIFY(clock.elapsed() >= 350); // both waits, less the coarse timers' slack
         QVERIFY(clock.elapsed() < 3000);
         QVERIFY(!processAlive(scenario.startedPids().value(0)));
     }

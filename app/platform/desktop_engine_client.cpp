@@ -1,5 +1,6 @@
 #include "platform/desktop_engine_client.h"
 
+#include "platform/desktop_storage_service.h"
 #include "platform/engine_hotfix_service.h"
 #include "platform/engine_process.h"
 #include "platform/process_runner.h"
@@ -54,30 +55,12 @@ QJsonObject errorReply(const QString &message)
     return QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), message}};
 }
 
-// A JSON value read "as text": a string as it is, a number in decimal, a
-// boolean as true/false, other values as compact JSON; null or missing is none.
+// A JSON value read "as text"; null or missing is none.
 std::optional<QString> asText(const QJsonValue &value)
 {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-        const QVariant number = value.toVariant();
-        if (number.typeId() == QMetaType::LongLong)
-            return QString::number(number.toLongLong());
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    }
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
-    }
-    return std::nullopt;
+    if (value.isNull() || value.isUndefined())
+        return std::nullopt;
+    return jsonValueAsText(value);
 }
 
 qint64 wholeNumber(const QString &text)
