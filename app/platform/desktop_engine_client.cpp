@@ -26,15 +26,9 @@ const QString DesktopEngineClient::kStoppedMessage = QStringLiteral("توقف م
 class PendingRequest
 {
 public:
-    PendingRequest(QString id, QString action, quint64 serial)
-        : id(std::move(id)), action(std::move(action)), serial(serial)
-    {
-        deadline.setSingleShot(true);
-    }
+    explicit PendingRequest(quint64 serial) : serial(serial) { deadline.setSingleShot(true); }
 
-    const QString id;
-    const QString action;
-    const quint64 serial;            // the engine process it was written to
+    const quint64 serial;               // the engine process it was written to
     std::optional<QString> progressUrl; // a download whose progress renews the deadline
     QTimer deadline;
     QJsonObject reply;
@@ -239,7 +233,7 @@ std::shared_ptr<PendingRequest> DesktopEngineClient::writeRequest(EngineProcess 
                                                                   QString *failure)
 {
     const QString id = QStringLiteral("req_") + QString::number(++m_requestCounter);
-    auto pending = std::make_shared<PendingRequest>(id, action, engine->serial());
+    auto pending = std::make_shared<PendingRequest>(engine->serial());
     m_pendingRequests.insert(id, pending);
     const QByteArray line = requestLine(id, action, params);
     if (engine->process()->write(line) != line.size()) {
