@@ -82,15 +82,6 @@ bool isDownloadAction(const QString &action)
     return action == QLatin1String("downloadVideo") || action == QLatin1String("downloadTikTokImages");
 }
 
-QString executableName(const QString &base)
-{
-#ifdef Q_OS_WIN
-    return base + QStringLiteral(".exe");
-#else
-    return base;
-#endif
-}
-
 QString joinPath(const QString &folder, const QStringList &names)
 {
     QString path = folder;

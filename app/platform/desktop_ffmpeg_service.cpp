@@ -25,15 +25,6 @@ constexpr auto kDurationTimeout = 10s;
 constexpr auto kFilmstripTimeout = 45s;
 constexpr int kAncestorLevels = 7;
 
-QString executableName(const QString &baseName)
-{
-#ifdef Q_OS_WIN
-    return baseName + QStringLiteral(".exe");
-#else
-    return baseName;
-#endif
-}
-
 bool isNonEmptyFile(const QString &path)
 {
     const QFileInfo info(path);

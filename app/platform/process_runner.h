@@ -52,3 +52,13 @@ QCoro::Task<ProcessOutcome> runProcess(QString program, QStringList arguments, s
 // most `timeout`. The process stays with the caller either way.
 QCoro::Task<bool> startProcess(QProcess *process, QString program, QStringList arguments,
                                std::chrono::milliseconds timeout);
+
+// A program's file name on this platform: `base` with ".exe" on Windows.
+inline QString executableName(const QString &base)
+{
+#ifdef Q_OS_WIN
+    return base + QStringLiteral(".exe");
+#else
+    return base;
+#endif
+}
