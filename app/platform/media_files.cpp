@@ -1,5 +1,7 @@
 #include "platform/media_files.h"
 
+#include "platform/media_file_kind.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -11,16 +13,6 @@ qsizetype extensionDot(const QString &fileName)
 {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     return dot > 0 ? dot : -1;
-}
-
-bool hasExtension(const QString &fileName, std::initializer_list<const char *> extensions)
-{
-    const QString extension = lowerExtension(fileName);
-    for (const char *candidate : extensions) {
-        if (extension == QLatin1String(candidate))
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -46,19 +38,20 @@ QString replaceExtension(const QString &path, const QString &extension)
     return path.left(path.size() - (name.size() - dot)) + extension;
 }
 
+// The endings of the shared kinds, once the name has a real extension.
 bool isImage(const QString &fileName)
 {
-    return hasExtension(fileName, {".jpg", ".jpeg", ".png", ".webp", ".gif"});
+    return !lowerExtension(fileName).isEmpty() && MediaFileKind::isImage(fileName);
 }
 
 bool isAudio(const QString &fileName)
 {
-    return hasExtension(fileName, {".mp3", ".m4a"});
+    return !lowerExtension(fileName).isEmpty() && MediaFileKind::isAudio(fileName);
 }
 
 bool isVideo(const QString &fileName)
 {
-    return hasExtension(fileName, {".mp4", ".mkv", ".webm", ".mov", ".avi"});
+    return !lowerExtension(fileName).isEmpty() && MediaFileKind::isVideo(fileName);
 }
 
 bool isMedia(const QString &fileName)

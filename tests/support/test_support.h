@@ -55,6 +55,23 @@ struct ProcessResult
 ProcessResult runProgram(const QString &program, const QStringList &arguments,
                          const QStringList &extraEnvironment = {}, int timeoutMs = 30000);
 
+// Sets an environment variable (or removes it, given none) for one scope.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const std::optional<QByteArray> &value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    const char *m_name;
+    std::optional<QByteArray> m_old;
+};
+
+// Writes an executable /bin/sh script (folders created); false on failure.
+bool writeShellScript(const QString &path, const QByteArray &body);
+
 // QCoro::waitFor, except that a task which throws rethrows here instead of
 // leaving waitFor's event loop running for ever.
 template<typename T>
