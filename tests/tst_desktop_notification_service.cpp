@@ -1,0 +1,148 @@
+#include "platform/desktop_notification_service.h"
+#include "test_support.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QVariantMap>
+
+using TestSupport::ScopedEnv;
+
+// Stands in for the desktop's notification server and keeps what it was sent.
+class FakeNotificationServer : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    struct Received
+    {
+        QString appName;
+        QString summary;
+        QString body;
+    };
+    QList<Received> received;
+
+public slots:
+    uint Notify(const QString &appName, uint, const QString &, const QString &summary, const QString &body,
+                const QStringList &, const QVariantMap &, int)
+    {
+        received.append({appName, summary, body});
+        return uint(received.size());
+    }
+};
+
+class TestDesktopNotificationService : public QObject
+{
+    Q_OBJECT
+
+    QProcess m_busDaemon;
+    QString m_address;
+    FakeNotificationServer m_server;
+    QTemporaryDir m_dir;
+    DesktopNotificationService &service = DesktopNotificationService::instance();
+
+    QDBusConnection clientBus() const { return QDBusConnection::connectToBus(m_address, "velmo-test-client"); }
+
+private slots:
+    void initTestCase()
+    {
+        const QStringList args{"--session", "--nofork", "--print-address=1",
+                               "--address=unix:tmpdir=" + QDir::tempPath()};
+        m_busDaemon.start("dbus-daemon", args);
+        QVERIFY(m_busDaemon.waitForStarted(10000));
+        for (int tries = 0; !m_busDaemon.canReadLine() && tries < 100; ++tries)
+            m_busDaemon.waitForReadyRead(100);
+        m_address = QString::fromUtf8(m_busDaemon.readLine()).trimmed();
+        QVERIFY(m_address.startsWith("unix:"));
+        QDBusConnection server = QDBusConnection::connectToBus(m_address, "velmo-test-server");
+        QVERIFY(server.isConnected());
+        QVERIFY(server.registerService("org.freedesktop.Notifications"));
+        QVERIFY(server.registerObject("/org/freedesktop/Notifications", &m_server, QDBusConnection::ExportAllSlots));
+    }
+
+    void cleanupTestCase()
+    {
+        QDBusConnection::disconnectFromBus("velmo-test-client");
+        QDBusConnection::disconnectFromBus("velmo-test-server");
+        m_busDaemon.kill();
+        m_busDaemon.waitForFinished(5000);
+    }
+
+    void init() { m_server.received.clear(); }
+
+    void escapingOnce()
+    {
+        QCOMPARE(DesktopNotificationService::xmlEscape("& < > \" '"), QString("&amp; &lt; &gt; &quot; &apos;"));
+        QCOMPARE(DesktopNotificationService::xmlEscape("&lt;"), QString("&amp;lt;"));
+    }
+
+    void windowsToastCarriesTheTextsLiterally()
+    {
+        const QString script = DesktopNotificationService::toastScript("T'@x", "& < > \" ' $(Remove-Item C:\\x)");
+        QVERIFY(script.contains("      <text>T&apos;@x</text>\n"));
+        QVERIFY(script.contains("      <text>&amp; &lt; &gt; &quot; &apos; $(Remove-Item C:\\x)</text>\n"));
+        QVERIFY(script.contains("$xml.LoadXml(@'\n<toast duration=\"short\">\n  <visual>\n"));
+        QCOMPARE(script.count("'@"), 1); // only the here-string's own end
+        QVERIFY(script.endsWith("CreateToastNotifier($appId).Show($toast)\n"));
+
+        const QByteArray decoded = QByteArray::fromBase64(DesktopNotificationService::encodedCommand(script).toLatin1());
+        QCOMPARE(decoded.size(), script.size() * 2);
+        QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(decoded.constData()), decoded.size() / 2),
+                 script);
+        QCOMPARE(decoded.at(0), '$'); // low byte first
+        QCOMPARE(decoded.at(1), '\0');
+    }
+
+    void testModeShowsNothing()
+    {
+        service.setTargetsForTesting(clientBus(), m_dir.filePath("no-notify-send"));
+        QVERIFY(QCoro::waitFor(service.show("body", "title")));
+        QTest::qWait(200);
+        QVERIFY(m_server.received.isEmpty());
+    }
+
+    void notifiesOverTheSessionBus()
+    {
+        ScopedEnv testMode("VELMO_TEST_MODE", std::nullopt);
+        service.setTargetsForTesting(clientBus(), m_dir.filePath("no-notify-send"));
+        const QString marker = m_dir.filePath("ran");
+        const QString body = "  a & <b>$(touch " + marker + ")</b>  ";
+        QVERIFY(QCoro::waitFor(service.show(body, "   ")));
+        QTRY_COMPARE(m_server.received.size(), 1);
+        QCOMPARE(m_server.received[0].summary, QString("ڤيلمو المَيديا"));
+        QCOMPARE(m_server.received[0].body, "a &amp; &lt;b&gt;$(touch " + marker + ")&lt;/b&gt;");
+        QCOMPARE(m_server.received[0].appName, QString("ڤيلمو المَيديا"));
+
+        QVERIFY(QCoro::waitFor(service.show("", " Title ")));
+        QTRY_COMPARE(m_server.received.size(), 2);
+        QCOMPARE(m_server.received[1].summary, QString("Title"));
+        QVERIFY(!QFile::exists(marker));
+    }
+
+    void fallsBackToNotifySend()
+    {
+        ScopedEnv testMode("VELMO_TEST_MODE", std::nullopt);
+        const QString log = m_dir.filePath("notify-send.log");
+        const QString fake = m_dir.filePath("bin/notify-send");
+        QVERIFY(TestSupport::writeShellScript(fake, "for a; do printf '%s\\n' \"$a\"; done > '" + log.toUtf8() + ".tmp'\n"
+                                                    "mv '" + log.toUtf8() + ".tmp' '" + log.toUtf8() + "'"));
+        const QDBusConnection noBus = QDBusConnection::connectToBus("unix:path=/nonexistent/bus", "velmo-no-bus");
+        QVERIFY(!noBus.isConnected());
+        service.setTargetsForTesting(noBus, fake);
+        QVERIFY(QCoro::waitFor(service.show("x < y; $(id)", "-t")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 10000);
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), QString("--\n-t\nx &lt; y; $(id)\n"));
+
+        service.setTargetsForTesting(noBus, m_dir.filePath("missing/notify-send"));
+        QVERIFY(!QCoro::waitFor(service.show("b", "t")));
+    }
+};
+
+VELMO_TEST_MAIN(TestDesktopNotificationService)
+#include "tst_desktop_notification_service.moc"
