@@ -1,14 +1,15 @@
 #include "active_downloads_service.h"
 
+#include "download_service.h"
 #include "json_number.h"
 #include "platform/app_paths.h"
+#include "platform/deletion_guard.h"
 #include "platform/desktop_storage_service.h"
 #include "platform/json_state_file.h"
 
 #include <QCoroSignal>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -56,17 +57,14 @@ std::optional<qint64> fileLength(const QString &path)
     return info.size();
 }
 
-// A partial file may be deleted only when it is a real ".part" file inside the
+// A partial file is deleted only when it is a ".part" file inside the
 // downloads root: the path comes from a file or the engine.
-bool isDeletablePartFile(const QString &path)
+void deletePartFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.fileName().endsWith(kPartSuffix) || info.isSymLink() || !info.isFile())
-        return false;
-    const QString root = QDir(AppPaths::getBaseDownloadsRootSync()).canonicalPath();
-    if (root.isEmpty())
-        return false;
-    return info.canonicalFilePath().startsWith(root + QLatin1Char('/'));
+    if (!path.endsWith(kPartSuffix) || !QFileInfo(path).isFile())
+        return;
+    // A file that cannot be deleted stays; its task goes all the same.
+    DeletionGuard(AppPaths::getBaseDownloadsRootSync()).removeFile(path);
 }
 
 // The key a title without a partial file is matched by, empty when it is too short.
@@ -188,6 +186,15 @@ QCoro::Task<> ActiveDownloadsService::init()
     } else {
         log(QStringLiteral("Error reconciling disk parts: ") + error);
     }
+
+    // An event with an empty or unknown link lands on the running task.
+    m_progressSubscription = connect(
+        &DownloadService::instance(), &DownloadService::onProgress, this,
+        [this](const DownloadProgress &event) {
+            updateProgress(event.url, event.progress, event.percent, event.speed, event.eta, event.downloaded,
+                           event.total);
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<> ActiveDownloadsService::ensureLoaded()
@@ -463,8 +470,8 @@ QCoro::Task<> ActiveDownloadsService::markCompleted(QString url)
 QCoro::Task<> ActiveDownloadsService::removeTask(ActiveDownloadTaskPtr task)
 {
     co_await ensureLoaded();
-    if (task && !task->partFilePath.isEmpty() && isDeletablePartFile(task->partFilePath))
-        QFile::remove(task->partFilePath); // a file that cannot be deleted stays; the task goes all the same
+    if (task)
+        deletePartFile(task->partFilePath);
     m_tasks.removeIf([&](const auto &held) { return held == task; });
     saveToStorage();
     emit changed();
@@ -529,6 +536,7 @@ QList<ActiveDownloadTaskPtr> ActiveDownloadsService::pausedTasks() const
 
 void ActiveDownloadsService::resetForTesting()
 {
+    disconnect(m_progressSubscription);
     m_tasks.clear();
     m_initialized = false;
     m_loaded = false;

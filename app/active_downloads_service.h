@@ -103,4 +103,5 @@ private:
     bool m_initialized = false;
     bool m_loaded = false;
     std::unique_ptr<JsonStateFile> m_file;
+    QMetaObject::Connection m_progressSubscription;
 };
