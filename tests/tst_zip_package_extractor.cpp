@@ -114,7 +114,7 @@ private slots:
     {
         const QByteArray archive = makeZip({entry("yt_dlp/__init__.py", "x = 1\n")}, QString(100, QChar('c')));
         QTemporaryDir target;
-        QCOMPARE(ZipPackageExtractor::extract({"yt_dlp/"}, target.path(), archive), 1);
+        QCOMPARE(ZipPackageExtractor::extract({"yt_dlp/"}, target.path(), archive).filesWritten, 1);
         QCOMPARE(readFile(target.filePath("yt_dlp/__init__.py")), QByteArray("x = 1\n"));
     }
 
@@ -133,7 +133,9 @@ private slots:
         QTemporaryDir parent;
         const QString target = parent.filePath("staging");
         QDir().mkpath(target);
-        QCOMPARE(ZipPackageExtractor::extract({"yt_dlp/"}, target, makeZip(entries)), 3);
+        const ZipExtractionResult result = ZipPackageExtractor::extract({"yt_dlp/"}, target, makeZip(entries));
+        QCOMPARE(result.filesWritten, 3);
+        QCOMPARE(result.unsafeNamesSkipped, 4);
         QCOMPARE(filesUnder(parent.path()), QStringList({"staging/yt_dlp/__init__.py",
                                                          "staging/yt_dlp/extractor/common.py",
                                                          "staging/yt_dlp/utils.py"}));
@@ -165,7 +167,7 @@ private slots:
                                  entry("yt_dlp/text.py", QString::fromLatin1(text)),
                                  entry("yt_dlp/empty.py", "")};
         QTemporaryDir target;
-        QCOMPARE(ZipPackageExtractor::extract({"yt_dlp/"}, target.path(), makeZip(entries)), 4);
+        QCOMPARE(ZipPackageExtractor::extract({"yt_dlp/"}, target.path(), makeZip(entries)).filesWritten, 4);
         const auto sha = [](const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha256); };
         QCOMPARE(sha(readFile(target.filePath("yt_dlp/stored.bin"))), sha(binary));
         QCOMPARE(sha(readFile(target.filePath("yt_dlp/deflated.bin"))), sha(binary));
@@ -181,7 +183,7 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(4096, 'z'));
         old.close();
-        QCOMPARE(ZipPackageExtractor::extract({"yt_dlp/"}, target.path(), m_twoEntries), 2);
+        QCOMPARE(ZipPackageExtractor::extract({"yt_dlp/"}, target.path(), m_twoEntries).filesWritten, 2);
         QCOMPARE(readFile(target.filePath("yt_dlp/b.py")), QByteArray("print('b')\n"));
     }
 

@@ -67,8 +67,8 @@ qint64 findEndOfDirectory(const ArchiveBytes &bytes)
 
 bool isUnsafeName(const QString &name)
 {
-    return name.isEmpty() || name.endsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('/'))
-        || name.contains(QLatin1String("..")) || name.contains(QLatin1Char(':')) || name.contains(QChar(0));
+    return name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1String(".."))
+        || name.contains(QLatin1Char(':')) || name.contains(QChar(0));
 }
 
 struct InflateStream
@@ -144,10 +144,10 @@ void writeFile(const QString &path, const QByteArray &content, const QString &na
 QCoro::Task<int> ZipPackageExtractor::extractAllowedPrefixes(QStringList allowedPrefixes, QString targetDir,
                                                              QByteArray archive)
 {
-    co_return extract(allowedPrefixes, targetDir, archive);
+    co_return extract(allowedPrefixes, targetDir, archive).filesWritten;
 }
 
-int ZipPackageExtractor::extract(const QStringList &allowedPrefixes, const QString &targetDir,
+ZipExtractionResult ZipPackageExtractor::extract(const QStringList &allowedPrefixes, const QString &targetDir,
                                  const QByteArray &archive, const ZipExtractionLimits &limits)
 {
     const ArchiveBytes bytes(archive);
@@ -159,7 +159,7 @@ int ZipPackageExtractor::extract(const QStringList &allowedPrefixes, const QStri
 
     const QString cleanTarget = QDir::cleanPath(QFileInfo(targetDir).absoluteFilePath());
     qint64 totalWritten = 0;
-    int filesWritten = 0;
+    ZipExtractionResult result;
     qint64 pos = directoryOffset;
     for (int i = 0; i < entryCount && bytes.fits(pos, kCentralHeaderSize); ++i) {
         if (bytes.u32(pos) != kCentralHeaderSignature)
@@ -177,8 +177,12 @@ int ZipPackageExtractor::extract(const QStringList &allowedPrefixes, const QStri
         name.replace(QLatin1Char('\\'), QLatin1Char('/'));
         pos += kCentralHeaderSize + nameLength + extraLength + commentLength;
 
-        if (isUnsafeName(name))
+        if (name.endsWith(QLatin1Char('/')))
+            continue;  // a folder entry: its files create their folders
+        if (isUnsafeName(name)) {
+            ++result.unsafeNamesSkipped;
             continue;
+        }
         const bool selected = std::any_of(allowedPrefixes.cbegin(), allowedPrefixes.cend(),
                                           [&name](const QString &prefix) { return name.startsWith(prefix); });
         if (!selected)
@@ -205,13 +209,15 @@ int ZipPackageExtractor::extract(const QStringList &allowedPrefixes, const QStri
         }
 
         const std::optional<QString> output = outputPathFor(cleanTarget, name);
-        if (!output)
+        if (!output) {
+            ++result.unsafeNamesSkipped;
             continue;
+        }
         totalWritten += content.size();
         if (totalWritten > limits.maxTotalBytes)
             fail(QStringLiteral("حجم محتوى الحزمة يتجاوز الحد المسموح."));
         writeFile(*output, content, name);
-        ++filesWritten;
+        ++result.filesWritten;
     }
-    return filesWritten;
+    return result;
 }

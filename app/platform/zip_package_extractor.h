@@ -22,6 +22,14 @@ struct ZipExtractionLimits
     qint64 maxTotalBytes = qint64(1024) * 1024 * 1024;
 };
 
+struct ZipExtractionResult
+{
+    int filesWritten = 0;
+    // Entries skipped for an unsafe name ("..", ":", a leading "/", NUL, or a
+    // path outside the target). Folder entries and unselected names are not counted.
+    int unsafeNamesSkipped = 0;
+};
+
 // Reads a ZIP archive held in memory (stored and raw-deflated entries only)
 // and writes the entries whose names begin with one of the allowed prefixes
 // into a target folder. Unsafe names ("..", ":", a leading "/", NUL) and
@@ -37,6 +45,6 @@ public:
                                                    QByteArray archive);
 
     // The same, on the calling thread, with explicit caps.
-    static int extract(const QStringList &allowedPrefixes, const QString &targetDir, const QByteArray &archive,
+    static ZipExtractionResult extract(const QStringList &allowedPrefixes, const QString &targetDir, const QByteArray &archive,
                        const ZipExtractionLimits &limits = {});
 };

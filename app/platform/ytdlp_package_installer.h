@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/zip_package_extractor.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Puts the yt_dlp package of a wheel into the hotfix folder: unpacked into
+// ".staging_yt_dlp", the live "yt_dlp" moved aside to ".backup_yt_dlp", the
+// new one moved in, the backup deleted. A failed swap puts the backup back,
+// and the staging folder is always removed.
+class YtdlpPackageInstaller
+{
+public:
+    static const QString kExtractFailedMessage;
+
+    // Throws (HotfixError, ZipPackageError) when the wheel holds no usable
+    // package or the swap failed; the installed package then stays.
+    static void install(const QString &hotfixDir, const QByteArray &wheel, const ZipExtractionLimits &limits = {});
+
+    // Deletes a file or folder tree without following symbolic links; true
+    // when nothing is left at the path.
+    static bool removePath(const QString &path);
+};
