@@ -10,22 +10,9 @@
 
 namespace {
 
-// An archive made by Python's zipfile from a JSON description (see the script).
 QByteArray makeZip(const QJsonArray &entries, const QString &comment = {})
 {
-    QTemporaryDir dir;
-    const QString out = dir.filePath("fixture.zip");
-    QFile spec(dir.filePath("fixture.json"));
-    spec.open(QIODevice::WriteOnly);
-    spec.write(QJsonDocument(QJsonObject{{"entries", entries}, {"comment", comment}}).toJson());
-    spec.close();
-    const auto result = TestSupport::runProgram(
-        "/usr/bin/python3", {QDir(TestSupport::sourceDir()).filePath("tests/fakes/zip_fixture.py"), out, spec.fileName()});
-    if (result.exitCode != 0)
-        qFatal("zip_fixture.py failed: %s", result.standardError.constData());
-    QFile file(out);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
+    return TestSupport::makeZipArchive(entries, comment);
 }
 
 QJsonObject entry(const QString &name, const QString &text, const QString &method = "deflated")

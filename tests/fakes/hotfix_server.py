@@ -42,11 +42,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with LOG_LOCK, open(LOG, "a", encoding="utf-8") as log:
             log.write(json.dumps(line) + "\n")
 
-    def answer(self, status, body=b"", etag=None):
+    def answer(self, status, body=b"", etag=None, location=None):
         self.record(status)
         self.send_response(status)
         if etag:
             self.send_header("ETag", etag)
+        if location:
+            self.send_header("Location", location)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
@@ -56,6 +58,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         time.sleep(route.get("delay", 0))
         if "status" in route:
             return self.answer(route["status"], b"error")
+        if "redirect" in route:
+            return self.answer(302, location=route["redirect"])
         path = os.path.realpath(os.path.join(ROOT, self.path.lstrip("/")))
         if not path.startswith(os.path.realpath(ROOT) + os.sep) or not os.path.isfile(path):
             return self.answer(404, b"not found")

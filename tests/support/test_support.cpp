@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 namespace TestSupport {
@@ -95,6 +98,24 @@ bool writeShellScript(const QString &path, const QByteArray &body)
     file.write("#!/bin/sh\n" + body + "\n");
     file.close();
     return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QByteArray makeZipArchive(const QJsonArray &entries, const QString &comment)
+{
+    QTemporaryDir dir;
+    QFile spec(dir.filePath(QStringLiteral("fixture.json")));
+    spec.open(QIODevice::WriteOnly);
+    spec.write(QJsonDocument(QJsonObject{{"entries", entries}, {"comment", comment}}).toJson());
+    spec.close();
+    const QString out = dir.filePath(QStringLiteral("fixture.zip"));
+    const ProcessResult result = runProgram(
+        QStringLiteral("/usr/bin/python3"),
+        {QDir(sourceDir()).filePath(QStringLiteral("tests/fakes/zip_fixture.py")), out, spec.fileName()});
+    if (result.exitCode != 0)
+        qFatal("zip_fixture.py failed: %s", result.standardError.constData());
+    QFile archive(out);
+    archive.open(QIODevice::ReadOnly);
+    return archive.readAll();
 }
 
 } // namespace TestSupport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,6 +92,10 @@ T waitForOrThrow(QCoro::Task<T> task)
         std::rethrow_exception(failure);
     return std::move(*result);
 }
+
+// A ZIP archive made by Python's zipfile from entries as tests/fakes/zip_fixture.py
+// describes them ({"name", "text" or "base64", "method", ...}).
+QByteArray makeZipArchive(const QJsonArray &entries, const QString &comment = {});
 
 } // namespace TestSupport
 
