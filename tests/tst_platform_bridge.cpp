@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -226,6 +227,36 @@ private slots:
         QCOMPARE(call("shareFile", {{"path", folder + "/gone.mp4"}}), QVariant(true));
         QVERIFY(QFileInfo(folder).isDir());
         QCOMPARE(m_shell.calls, QStringList{"open " + folder});
+    }
+
+    void historyRows()
+    {
+        const QString file = touch("dl/gallery/1.jpg");
+        QCOMPARE(call("saveToHistory", {{"title", "Gallery"}, {"path", file}, {"isAlbum", "true"},
+                                        {"allPaths", "not a list"}, {"itemCount", 3.0}, {"url", "u-1"}}),
+                 QVariant(true));
+        const auto headEntry = [this] {
+            QFile stored(QDir(m_dir.filePath("support")).filePath("desktop_history.json"));
+            stored.open(QIODevice::ReadOnly);
+            return QJsonDocument::fromJson(stored.readAll()).array().at(0).toObject();
+        };
+        const QJsonObject entry = headEntry();
+        QCOMPARE(entry.value("isAlbum"), QJsonValue(true));
+        QVERIFY(!entry.contains("allPaths"));
+        QCOMPARE(entry.value("itemCount").toInteger(), 3);
+        QCOMPARE(entry.value("url").toString(), QString("u-1"));
+
+        QCOMPARE(call("saveToHistory", {{"path", file}, {"isAlbum", "yes"}, {"allPaths", QVariantList{file, ""}}}),
+                 QVariant(true));
+        const QJsonObject single = headEntry();
+        QVERIFY(!single.contains("isAlbum"));
+        QCOMPARE(single.value("allPaths").toArray(), QJsonArray{file});
+
+        QVERIFY_THROWS_EXCEPTION(PlatformCallError,
+                                 TestSupport::waitForOrThrow(bridge.invoke("saveToHistory", {{"itemCount", "3"}})));
+        QCOMPARE(call("getHistory").typeId(), QMetaType::QString);
+        QCOMPARE(call("deleteHistoryItem", {{"url", "u-none"}}), QVariant(true));
+        QCOMPARE(call("clearThumbnailsCache"), QVariant(true));
     }
 
     void argumentReading_data()

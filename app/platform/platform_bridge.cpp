@@ -1,6 +1,10 @@
 #include "platform/platform_bridge.h"
 
+#include "platform/desktop_engine_client.h"
+#include "platform/desktop_ffmpeg_service.h"
 #include "platform/desktop_storage_service.h"
+#include "platform/desktop_update_installer.h"
+#include "platform/platform_bridge_engine.h"
 #include "platform/platform_bridge_shell.h"
 
 #include <QClipboard>
@@ -9,6 +13,9 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -38,6 +45,41 @@ bool putOnClipboard(const QString &text)
         return false;
     clipboard->setText(text);
     return true;
+}
+
+// --- history ---------------------------------------------------------------
+
+QCoro::Task<QVariant> getHistory(PlatformArguments)
+{
+    co_return co_await storage().scanAndSyncHistory();
+}
+
+QCoro::Task<QVariant> saveToHistory(PlatformArguments args)
+{
+    HistoryRecord record;
+    record.title = args.textOr(QStringLiteral("title"));
+    record.path = args.textOr(QStringLiteral("path"));
+    record.size = args.textOr(QStringLiteral("size"));
+    record.date = args.textOr(QStringLiteral("date"));
+    record.url = args.text(QStringLiteral("url"));
+    record.isAlbum = args.boolean(QStringLiteral("isAlbum")) || args.text(QStringLiteral("isAlbum")) == QLatin1String("true");
+    record.albumDir = args.textOr(QStringLiteral("albumDir"));
+    record.audioPath = args.textOr(QStringLiteral("audioPath"));
+    record.allPaths = args.textList(QStringLiteral("allPaths"), true);
+    record.itemCount = args.integer(QStringLiteral("itemCount"));
+    co_await storage().saveToHistory(record);
+    co_return true;
+}
+
+QCoro::Task<QVariant> deleteHistoryItem(PlatformArguments args)
+{
+    co_return co_await storage().deleteHistoryItem(args.text(QStringLiteral("albumDir")), args.text(QStringLiteral("path")),
+                                                   args.text(QStringLiteral("url")));
+}
+
+QCoro::Task<QVariant> clearThumbnailsCache(PlatformArguments)
+{
+    co_return co_await storage().clearThumbnailsCache();
 }
 
 // --- preferences -----------------------------------------------------------
@@ -161,6 +203,50 @@ QCoro::Task<QVariant> shareFile(PlatformArguments args)
     co_return co_await BridgeShell::revealFileInExplorerDesktop(path);
 }
 
+QCoro::Task<QVariant> installDesktopUpdate(PlatformArguments args)
+{
+    co_return co_await DesktopUpdateInstaller::installDesktopUpdate(args.textOr(QStringLiteral("filePath")),
+                                                                    args.textOr(QStringLiteral("version")));
+}
+
+// --- FFmpeg ----------------------------------------------------------------
+
+DesktopFfmpegService &ffmpeg()
+{
+    return DesktopFfmpegService::instance();
+}
+
+QCoro::Task<QVariant> getVideoDurationMs(PlatformArguments args)
+{
+    co_return co_await ffmpeg().getVideoDurationMs(args.textOr(QStringLiteral("path")));
+}
+
+QCoro::Task<QVariant> getVideoThumbnail(PlatformArguments args)
+{
+    co_return co_await ffmpeg().getVideoThumbnail(args.textOr(QStringLiteral("path")));
+}
+
+QCoro::Task<QVariant> getVideoThumbnails(PlatformArguments args)
+{
+    const QMap<QString, QString> thumbnails =
+        co_await ffmpeg().getVideoThumbnails(args.textList(QStringLiteral("paths"), false));
+    QVariantMap reply;
+    for (auto it = thumbnails.cbegin(); it != thumbnails.cend(); ++it)
+        reply.insert(it.key(), it.value());
+    co_return reply;
+}
+
+QCoro::Task<QVariant> extractTimelineThumbnails(PlatformArguments args)
+{
+    const qint64 count = args.integerOr(QStringLiteral("count"), 10);
+    const QList<QByteArray> frames = co_await ffmpeg().extractTimelineThumbnails(
+        args.textOr(QStringLiteral("path")), int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max())));
+    QVariantList reply;
+    for (const QByteArray &frame : frames)
+        reply.append(frame);
+    co_return reply;
+}
+
 // --- features of other platforms -------------------------------------------
 
 QCoro::Task<QVariant> answerTrue(PlatformArguments)
@@ -188,10 +274,14 @@ QCoro::Task<QVariant> saveWhatsAppStatus(PlatformArguments)
 const QHash<QString, Row> &methodTable()
 {
     static const QHash<QString, Row> table{
+        {QStringLiteral("getHistory"), getHistory},
+        {QStringLiteral("saveToHistory"), saveToHistory},
+        {QStringLiteral("deleteHistoryItem"), deleteHistoryItem},
         {QStringLiteral("getSavedLinks"), getSavedLinks},
         {QStringLiteral("saveSavedLinks"), saveSavedLinks},
         {QStringLiteral("getPendingDownloads"), getPendingDownloads},
         {QStringLiteral("savePendingDownloads"), savePendingDownloads},
+        {QStringLiteral("clearThumbnailsCache"), clearThumbnailsCache},
         {QStringLiteral("getLocalUpdateLock"), getLocalUpdateLock},
         {QStringLiteral("setLocalUpdateLock"), setLocalUpdateLock},
         {QStringLiteral("getLocalBanStatus"), getLocalBanStatus},
@@ -212,11 +302,31 @@ const QHash<QString, Row> &methodTable()
         {QStringLiteral("scanMediaFile"), answerTrue},
         {QStringLiteral("getWhatsAppStatuses"), getWhatsAppStatuses},
         {QStringLiteral("saveWhatsAppStatus"), saveWhatsAppStatus},
+        {QStringLiteral("installDesktopUpdate"), installDesktopUpdate},
         {QStringLiteral("requestIgnoreBatteryOptimizations"), answerFalse},
         {QStringLiteral("requestAddQuickTile"), answerFalse},
         {QStringLiteral("openXiaomiAutostart"), answerFalse},
         {QStringLiteral("installApk"), answerFalse},
         {QStringLiteral("getAppVersionInfo"), answerFalse},
+        {QStringLiteral("getVideoInfo"), BridgeEngine::getVideoInfo},
+        {QStringLiteral("downloadVideo"), BridgeEngine::downloadVideo},
+        {QStringLiteral("downloadTikTokImages"), BridgeEngine::downloadTikTokImages},
+        {QStringLiteral("tgCheckAuth"), BridgeEngine::tgCheckAuth},
+        {QStringLiteral("tgSendCode"), BridgeEngine::tgSendCode},
+        {QStringLiteral("tgSignIn"), BridgeEngine::tgSignIn},
+        {QStringLiteral("tgGetDialogs"), BridgeEngine::tgGetDialogs},
+        {QStringLiteral("tgGetMediaMessages"), BridgeEngine::tgGetMediaMessages},
+        {QStringLiteral("tgDownloadMedia"), BridgeEngine::tgDownloadMedia},
+        {QStringLiteral("tgLogout"), BridgeEngine::tgLogout},
+        {QStringLiteral("pauseDownload"), BridgeEngine::pauseDownload},
+        {QStringLiteral("resumeDownload"), BridgeEngine::resumeDownload},
+        {QStringLiteral("cancelDownload"), BridgeEngine::cancelDownload},
+        {QStringLiteral("updateEngine"), BridgeEngine::updateEngine},
+        {QStringLiteral("getVideoDurationMs"), getVideoDurationMs},
+        {QStringLiteral("getVideoThumbnail"), getVideoThumbnail},
+        {QStringLiteral("getVideoThumbnails"), getVideoThumbnails},
+        {QStringLiteral("extractTimelineThumbnails"), extractTimelineThumbnails},
+        {QStringLiteral("nativeTrimVideo"), BridgeEngine::nativeTrimVideo},
     };
     return table;
 }
@@ -275,13 +385,17 @@ QCoro::Task<QVariant> PlatformBridge::invoke(QString method, QVariantMap argumen
 void PlatformBridge::setMethodCallHandler(MethodCallHandler handler)
 {
     m_methodCallHandler = std::move(handler);
+    if (m_progressSubscription)
+        return;
+    m_progressSubscription = connect(&DesktopEngineClient::instance(), &DesktopEngineClient::progress, this,
+                                     [this](const QVariantMap &event) { sendEvent(QStringLiteral("onProgress"), event); });
 }
 
 QCoro::Task<> PlatformBridge::disposeDesktopEngine()
 {
     disconnect(m_progressSubscription);
     m_progressSubscription = {};
-    co_return;
+    co_await DesktopEngineClient::instance().dispose();
 }
 
 void PlatformBridge::sendEvent(QString method, QVariantMap arguments)

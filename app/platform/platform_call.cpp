@@ -3,6 +3,7 @@
 #include "platform/desktop_storage_service.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -36,6 +37,24 @@ bool isNumber(const QVariant &value)
 QString platformValueAsText(const QVariant &value)
 {
     return jsonValueAsText(QJsonValue::fromVariant(value));
+}
+
+qint64 platformValueAsInteger(const QVariant &v, const QString &key)
+{
+    if (!isNumber(v))
+        notANumber(key, v);
+    if (v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::ULong) {
+        if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            notANumber(key, v);
+        return qint64(v.toULongLong());
+    }
+    if (v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float)
+        return v.toLongLong();
+    const double number = std::trunc(v.toDouble());
+    // 2^63 is exactly representable; anything at or beyond it is out of range.
+    if (!std::isfinite(number) || number >= 9223372036854775808.0 || number < -9223372036854775808.0)
+        notANumber(key, v);
+    return static_cast<qint64>(number);
 }
 
 QVariant PlatformArguments::value(const QString &key) const
@@ -73,20 +92,7 @@ std::optional<qint64> PlatformArguments::integer(const QString &key) const
     const QVariant v = value(key);
     if (!v.isValid())
         return std::nullopt;
-    if (!isNumber(v))
-        notANumber(key, v);
-    if (v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float) {
-        bool ok = false;
-        const qint64 whole = v.toLongLong(&ok);
-        if (!ok)
-            notANumber(key, v); // an unsigned value beyond the 64-bit range
-        return whole;
-    }
-    const double number = std::trunc(v.toDouble());
-    // 2^63 is exactly representable; anything at or beyond it is out of range.
-    if (!std::isfinite(number) || number >= 9223372036854775808.0 || number < -9223372036854775808.0)
-        notANumber(key, v);
-    return static_cast<qint64>(number);
+    return platformValueAsInteger(v, key);
 }
 
 qint64 PlatformArguments::integerOr(const QString &key, qint64 fallback) const

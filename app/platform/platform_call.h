@@ -60,3 +60,6 @@ private:
 
 // The text form of any argument or reply value (see PlatformArguments::text).
 QString platformValueAsText(const QVariant &value);
+// A number truncated to an integer; anything else (or a number beyond the
+// 64-bit range) throws PlatformCallError naming `key`.
+qint64 platformValueAsInteger(const QVariant &value, const QString &key);
