@@ -9,7 +9,6 @@
 #include <QCoroSignal>
 #include <QDir>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QPointer>
 
 using namespace std::chrono_literals;
@@ -30,8 +29,6 @@ EngineHotfixService &EngineHotfixService::instance()
 EngineHotfixService::EngineHotfixService(EngineHotfixSettings settings, DesktopEngineClient *engine)
     : m_settings(std::move(settings)),
       m_engine(engine),
-      m_network(std::make_unique<QNetworkAccessManager>()),
-      m_http(m_network.get()),
       m_check(&m_http, &m_settings)
 {
 }

@@ -13,7 +13,6 @@
 
 class Completion;
 class DesktopEngineClient;
-class QNetworkAccessManager;
 
 // Keeps the folder of replaceable engine pieces (rules, downloader module,
 // yt-dlp package) that the engine reads through VELMO_HOTFIX_DIR, checks the
@@ -68,7 +67,6 @@ private:
 
     EngineHotfixSettings m_settings;
     DesktopEngineClient *m_engine;
-    std::unique_ptr<QNetworkAccessManager> m_network;
     HotfixHttpClient m_http;
     EngineHotfixCheck m_check;
     EngineHotfixState m_state;

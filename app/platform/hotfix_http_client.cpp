@@ -1,5 +1,6 @@
 #include "platform/hotfix_http_client.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -8,7 +9,12 @@
 
 const QByteArray HotfixHttpClient::kUserAgent = QByteArrayLiteral("VelmoMedia-Hotfix/2.0");
 
-HotfixHttpClient::HotfixHttpClient(QNetworkAccessManager *manager) : m_manager(manager) {}
+QNetworkAccessManager *HotfixHttpClient::manager()
+{
+    if (!m_manager)
+        m_manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return m_manager;
+}
 
 bool HotfixHttpClient::isAllowedAddress(const QUrl &url)
 {
@@ -86,7 +92,7 @@ QCoro::Task<HotfixFetchResult> HotfixHttpClient::fetch(QString address, std::chr
         request.setRawHeader("If-None-Match", etag.toUtf8());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
 
-    QNetworkReply *reply = m_manager->get(request);
+    QNetworkReply *reply = manager()->get(request);
     const auto *watch = new ReplyWatch(reply, timeLimit, maxBytes);
     co_await reply;
     reply->deleteLater();

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -29,8 +30,6 @@ class HotfixHttpClient
 public:
     static const QByteArray kUserAgent;
 
-    explicit HotfixHttpClient(QNetworkAccessManager *manager);
-
     // `timeLimit` applies to connecting plus receiving the response head, and
     // then to every stall of the body. `etag`, when given, is sent as If-None-Match.
     QCoro::Task<HotfixFetchResult> fetch(QString address, std::chrono::milliseconds timeLimit, qint64 maxBytes,
@@ -39,5 +38,9 @@ public:
     static bool isAllowedAddress(const QUrl &url);
 
 private:
-    QNetworkAccessManager *m_manager;
+    QNetworkAccessManager *manager();
+
+    // Made on first use as a child of the application, so it never outlives
+    // the event loop it works on.
+    QPointer<QNetworkAccessManager> m_manager;
 };

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/zip_package_extractor.h"
-
 #include <QByteArray>
 #include <QString>
 
@@ -16,9 +14,5 @@ public:
 
     // Throws (HotfixError, ZipPackageError) when the wheel holds no usable
     // package or the swap failed; the installed package then stays.
-    static void install(const QString &hotfixDir, const QByteArray &wheel, const ZipExtractionLimits &limits = {});
-
-    // Deletes a file or folder tree without following symbolic links; true
-    // when nothing is left at the path.
-    static bool removePath(const QString &path);
+    static void install(const QString &hotfixDir, const QByteArray &wheel);
 };
