@@ -1,6 +1,7 @@
 #include "platform/desktop_engine_client.h"
 #include "platform/engine_hotfix_service.h"
 #include "platform/engine_process.h"
+#include "fake_engine_scenario.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -15,11 +16,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QString fakeEnginePath()
-{
-    return QDir(TestSupport::sourceDir()).filePath(QStringLiteral("tests/fakes/fake_engine.py"));
-}
 
 QJsonObject parseObject(const char *json)
 {
@@ -37,47 +33,7 @@ bool processAlive(qint64 pid)
     return close >= 0 && text.mid(close + 2, 1) != "Z";
 }
 
-// One scenario for the fake engine, and the requests it recorded.
-class Scenario
-{
-public:
-    explicit Scenario(const QJsonObject &scenario)
-    {
-        QJsonObject withRecord = scenario;
-        withRecord.insert(QStringLiteral("record"), m_dir.filePath(QStringLiteral("record.jsonl")));
-        QFile file(m_dir.filePath(QStringLiteral("scenario.json")));
-        file.open(QIODevice::WriteOnly);
-        file.write(QJsonDocument(withRecord).toJson());
-        file.close();
-        qputenv("FAKE_ENGINE_SCENARIO", file.fileName().toUtf8());
-        qputenv("VELMO_ENGINE_EXE", fakeEnginePath().toUtf8());
-    }
-    explicit Scenario(const char *json) : Scenario(parseObject(json)) {}
-
-    QList<QJsonObject> records(const QString &event) const
-    {
-        QList<QJsonObject> found;
-        QFile file(m_dir.filePath(QStringLiteral("record.jsonl")));
-        if (!file.open(QIODevice::ReadOnly))
-            return found;
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            const QJsonObject entry = QJsonDocument::fromJson(line).object();
-            if (entry.value(QStringLiteral("event")).toString() == event)
-                found.append(entry);
-        }
-        return found;
-    }
-    QList<qint64> startedPids() const
-    {
-        QList<qint64> pids;
-        for (const QJsonObject &start : records(QStringLiteral("start")))
-            pids.append(start.value(QStringLiteral("pid")).toInteger());
-        return pids;
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
+using Scenario = FakeEngineScenario;
 
 EngineClientSettings quickSettings()
 {
@@ -151,7 +107,7 @@ private slots:
         const QString hotfixDir = env.value("VELMO_HOTFIX_DIR").toString();
         QVERIFY(hotfixDir.endsWith(QStringLiteral("/velmo_hotfix")));
         QVERIFY(QFileInfo(hotfixDir).isDir());
-        QCOMPARE(start.value("cwd").toString(), QFileInfo(fakeEnginePath()).absolutePath());
+        QCOMPARE(start.value("cwd").toString(), QFileInfo(FakeEngineScenario::enginePath()).absolutePath());
         QCOMPARE(EngineHotfixService::instance().engineYtdlpVersion().value_or(QString()), QStringLiteral("2024.05.01"));
         QCoro::waitFor(client.dispose());
     }
@@ -325,7 +281,7 @@ private slots:
         Scenario scenario(QJsonObject{{QStringLiteral("startup"), startup}});
         EngineProcess *engine = EngineProcess::create(1, 1024);
         QSignalSpy exited(engine, &EngineProcess::exited);
-        engine->process()->start(fakeEnginePath());
+        engine->process()->start(FakeEngineScenario::enginePath());
         QVERIFY(exited.wait(10000));
         QStringList expected;
         for (int i = 11; i <= 40; ++i)
