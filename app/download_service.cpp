@@ -2,6 +2,7 @@
 
 #include "json_number.h"
 #include "platform/desktop_storage_service.h"
+#include "platform/engine_hotfix_service.h"
 #include "platform/platform_bridge.h"
 
 #include <QJsonDocument>
@@ -245,6 +246,14 @@ QCoro::Task<std::optional<QString>> DownloadService::getSharedText()
         co_return castPlatformReply<QString>(reply, QStringLiteral("getSharedText"));
     } catch (...) {
         co_return std::nullopt;
+    }
+}
+
+QCoro::Task<> DownloadService::autoUpdateEngine()
+{
+    try {
+        co_await EngineHotfixService::instance().checkAndApplyUpdates(false);
+    } catch (...) {
     }
 }
 

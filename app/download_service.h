@@ -69,6 +69,8 @@ public:
 
     QCoro::Task<bool> isQuickServiceEnabled();
     QCoro::Task<std::optional<QString>> getSharedText();
+    // The engine hotfix check, not forced; never fails.
+    QCoro::Task<> autoUpdateEngine();
     // Failures reach the caller.
     QCoro::Task<> shareFile(QString path, QString packageName);
     QCoro::Task<> openMediaFile(QString path);

@@ -1,6 +1,4 @@
 #include "active_downloads_service.h"
-#include "download_service.h"
-#include "platform/platform_bridge.h"
 #include "platform/app_paths.h"
 #include "test_support.h"
 
@@ -406,21 +404,6 @@ private slots:
         QVERIFY(other->isDownloading && !other->isPaused);
         QCOMPARE(other->progress, 0.2);
         QCOMPARE(storedTasks(), before);
-    }
-
-    void bridgeProgressReachesTheTask()
-    {
-        start();
-        DownloadService::instance().initialize();
-        QCoro::waitFor(registry.markStarted("https://run", "Running", std::nullopt, std::nullopt));
-        const auto task = registry.currentActiveTask();
-        PlatformBridge::instance().sendEvent("onProgress", {{"url", "https://run"}, {"progress", 0.25},
-                                                            {"percent", "25%"}, {"speed", "1MiB/s"},
-                                                            {"eta", "00:03"}, {"downloaded", qint64(250)},
-                                                            {"total", qint64(1000)}});
-        QTRY_COMPARE(task->percent, QString("25.0%"));
-        QCOMPARE(task->speed, QString("1MiB/s"));
-        QCOMPARE(task->downloadedBytes, 250);
     }
 
     void removeTaskDeletesOnlyPartFilesInsideTheRoot()

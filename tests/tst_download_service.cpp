@@ -1,4 +1,6 @@
+#include "active_downloads_service.h"
 #include "download_service.h"
+#include "fake_engine_scenario.h"
 #include "platform/app_paths.h"
 #include "platform/desktop_storage_service.h"
 #include "platform/platform_bridge.h"
@@ -249,6 +251,42 @@ private slots:
         QCOMPARE(bridge.calls[1].method, QString("cancelDownload"));
         QCOMPARE(bridge.calls[2].method, QString("openFile"));
         QCOMPARE(bridge.calls[5].arguments, (QVariantMap{{"path", "/dl/a.mp4"}, {"package", "com.whatsapp"}}));
+    }
+
+    void downloadThroughTheEngine()
+    {
+        // Progress lines reach the stream and the registry; the paused reply comes back as an object.
+        FakeEngineScenario scenario(R"({"actions": {
+            "downloadVideo": [
+                {"progress": {"percent": "42%", "speed": "1.0MiB/s|440401|1048576", "eta": "00:01",
+                              "progress": 0.42}, "count": 2},
+                {"afterMs": 50, "reply": {"ok": true, "result": {"status": "PAUSED", "title": "Clip",
+                                                                 "downloaded": 440401, "total": 1048576}}}],
+            "getVideoInfo": [{"reply": {"ok": false, "error": "boom"}}]}})");
+        ActiveDownloadsService &registry = ActiveDownloadsService::instance();
+        registry.resetForTesting();
+        QCoro::waitFor(registry.init());
+        service.initialize();
+        QSignalSpy progress(&service, &DownloadService::onProgress);
+        QCoro::waitFor(registry.markStarted("http://127.0.0.1/clip.mp4", "Clip", std::nullopt, std::nullopt));
+
+        const QJsonObject reply =
+            QCoro::waitFor(service.downloadVideo("http://127.0.0.1/clip.mp4", m_dir->filePath("dl"), "18", 0, 0));
+        QCOMPARE(reply.value("status"), QJsonValue("PAUSED"));
+        QCOMPARE(progress.count(), 2);
+        const auto event = progress[0][0].value<DownloadProgress>();
+        QCOMPARE(event.url, QString("http://127.0.0.1/clip.mp4"));
+        QCOMPARE(event.percent, QString("42%"));
+        QCOMPARE(event.downloaded, qint64(440401));
+        QTRY_COMPARE(registry.currentActiveTask()->percent, QString("42.0%"));
+        QCOMPARE(scenario.records("request").at(0).value("params").toObject().value("formatId"), QJsonValue("18"));
+
+        // A failed inspection is the bridge's error object, not a failure of the task.
+        const QJsonObject info = QCoro::waitFor(service.getVideoInfo("http://127.0.0.1/x"));
+        QCOMPARE(info.value("status"), QJsonValue("ERROR"));
+        QVERIFY(!info.value("error").toString().isEmpty());
+
+        QCoro::waitFor(PlatformBridge::instance().disposeDesktopEngine());
     }
 
     void eventsReachTheirStreams()
