@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 
 // "installDesktopUpdate": installers started, ZIP packages unpacked under the
 // downloads root, other files opened.
@@ -34,15 +36,10 @@ class TestDesktopUpdateInstaller : public QObject
 
     QString makeZip(const QString &name)
     {
-        const QString path = m_dir.filePath(name);
-        const QString script = "import sys, zipfile\n"
-                               "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
-                               "    z.writestr('VelmoMedia/corvanta', b'program' * 100)\n"
-                               "    z.writestr('README.txt', 'read me')\n";
-        const TestSupport::ProcessResult made = TestSupport::runProgram("/usr/bin/python3", {"-c", script, path});
-        if (made.exitCode != 0)
-            qFatal("zip not made: %s", made.standardError.constData());
-        return path;
+        const QJsonArray entries{
+            QJsonObject{{"name", "VelmoMedia/corvanta"}, {"text", "program"}, {"repeat", 100}, {"method", "deflated"}},
+            QJsonObject{{"name", "README.txt"}, {"text", "read me"}, {"method", "stored"}}};
+        return write(name, TestSupport::makeZipArchive(entries));
     }
 
 private slots:

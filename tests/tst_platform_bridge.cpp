@@ -139,6 +139,15 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(PlatformCallError, TestSupport::waitForOrThrow(bridge.invokeAs<QVariantMap>("scanMediaFile")));
     }
 
+    void deviceAndNotificationRows()
+    {
+        // Test mode: no hardware queries and no notification shown.
+        const QVariantMap device = call("getDeviceInfo").toMap();
+        QCOMPARE(device.size(), 26);
+        QVERIFY(device.value("id").toString().startsWith("win-"));
+        QCOMPARE(call("showBroadcastNotification", {{"body", "مرحبا"}}), QVariant(true));
+    }
+
     void shareText()
     {
         QCOMPARE(call("shareText", {{"text", ""}}), QVariant(false));

@@ -1,8 +1,10 @@
 #include "platform/platform_bridge.h"
 
+#include "platform/desktop_device_info.h"
 #include "platform/desktop_engine_client.h"
 #include "platform/desktop_ffmpeg_service.h"
 #include "platform/desktop_storage_service.h"
+#include "platform/desktop_notification_service.h"
 #include "platform/desktop_update_installer.h"
 #include "platform/platform_bridge_engine.h"
 #include "platform/platform_bridge_shell.h"
@@ -171,6 +173,19 @@ QCoro::Task<QVariant> updateInAppShareApps(PlatformArguments args)
                                      args.textOr(QStringLiteral("apps"), QStringLiteral("[]")));
 }
 
+// --- device ----------------------------------------------------------------
+
+QCoro::Task<QVariant> getDeviceInfo(PlatformArguments)
+{
+    co_return co_await DesktopDeviceInfo::collect();
+}
+
+QCoro::Task<QVariant> showBroadcastNotification(PlatformArguments args)
+{
+    co_return co_await DesktopNotificationService::instance().show(
+        args.textOr(QStringLiteral("body")), args.textOr(QStringLiteral("title"), DesktopNotificationService::defaultTitle()));
+}
+
 // --- shell -----------------------------------------------------------------
 
 QCoro::Task<QVariant> openUrl(PlatformArguments args)
@@ -294,6 +309,7 @@ const QHash<QString, Row> &methodTable()
         {QStringLiteral("getShareAppsPreferences"), getShareAppsPreferences},
         {QStringLiteral("updateSelectedShareApps"), updateSelectedShareApps},
         {QStringLiteral("updateInAppShareApps"), updateInAppShareApps},
+        {QStringLiteral("getDeviceInfo"), getDeviceInfo},
         {QStringLiteral("openUrl"), openUrl},
         {QStringLiteral("openFile"), openFile},
         {QStringLiteral("openFolder"), openFolder},
@@ -302,6 +318,7 @@ const QHash<QString, Row> &methodTable()
         {QStringLiteral("scanMediaFile"), answerTrue},
         {QStringLiteral("getWhatsAppStatuses"), getWhatsAppStatuses},
         {QStringLiteral("saveWhatsAppStatus"), saveWhatsAppStatus},
+        {QStringLiteral("showBroadcastNotification"), showBroadcastNotification},
         {QStringLiteral("installDesktopUpdate"), installDesktopUpdate},
         {QStringLiteral("requestIgnoreBatteryOptimizations"), answerFalse},
         {QStringLiteral("requestAddQuickTile"), answerFalse},
