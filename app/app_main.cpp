@@ -49,17 +49,22 @@ void showAndFocus(QWidget &window)
 
 } // namespace
 
+void applyAppIdentity()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmo"));
+    QCoreApplication::setApplicationName(QStringLiteral("VelmoMedia"));
+    // libmpv refuses to start under a numeric locale other than C.
+    std::setlocale(LC_NUMERIC, "C");
+}
+
 QCoro::Task<StartupResult> velmoMain()
 {
     // The UI binding: names first, so the app-data folder is stable.
-    QCoreApplication::setOrganizationName(QStringLiteral("Velmo"));
-    QCoreApplication::setApplicationName(QStringLiteral("VelmoMedia"));
+    applyAppIdentity();
     QApplication::setLayoutDirection(Qt::RightToLeft);
     AppFonts::load();
     AppTheme::installApplicationStyle();
 
-    // libmpv refuses to start under a numeric locale other than C.
-    std::setlocale(LC_NUMERIC, "C");
     const MpvLibrary::LoadResult mpv = MpvLibrary::load();
     if (!mpv.ok) {
         qCritical().noquote() << mpv.error;

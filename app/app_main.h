@@ -12,6 +12,11 @@ struct StartupResult
     QString error;                   // what ended start-up
 };
 
+// The application's names (they fix the app-data folder) and the numeric
+// locale that libmpv and FFmpeg's number texts need. Part of velmoMain; tools
+// that run the app's services without its window call it themselves.
+void applyAppIdentity();
+
 // The app's entry point, called by the host once QApplication exists. It
 // brings the services up in their fixed order, then shows the main window.
 QCoro::Task<StartupResult> velmoMain();

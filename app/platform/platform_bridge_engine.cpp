@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 
 using namespace std::chrono_literals;
 
@@ -21,18 +20,6 @@ namespace BridgeEngine {
 namespace {
 
 const QString kDefaultFailure = QStringLiteral("فشل تنفيذ العملية");
-
-QString toJsonText(const QJsonValue &value)
-{
-    // QJsonDocument holds only objects and arrays; other values are written
-    // inside a one-element array and taken back out.
-    if (value.isObject())
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    if (value.isArray())
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
-}
 
 QString textOf(const QJsonObject &object, const QString &key)
 {
@@ -131,17 +118,17 @@ QCoro::Task<QString> callEngineAsJson(QString action, QJsonObject params, std::c
 {
     const EngineCommandResult outcome = co_await DesktopEngineClient::instance().sendCommand(action, params, timeout);
     if (outcome.failed())
-        co_return toJsonText(errorObject(fallbackOnError, outcome.failure));
+        co_return platformJsonText(errorObject(fallbackOnError, outcome.failure));
 
     const QJsonObject &reply = *outcome.reply;
     if (reply.value(QStringLiteral("ok")) != QJsonValue(true)) {
         const std::optional<QString> error = presentText(reply, QStringLiteral("error"));
-        co_return toJsonText(errorObject(fallbackOnError, error.value_or(kDefaultFailure)));
+        co_return platformJsonText(errorObject(fallbackOnError, error.value_or(kDefaultFailure)));
     }
 
     const QJsonValue result = reply.value(QStringLiteral("result"));
     if (!result.isObject())
-        co_return toJsonText(result.isUndefined() ? QJsonValue(QJsonValue::Null) : result);
+        co_return platformJsonText(result.isUndefined() ? QJsonValue(QJsonValue::Null) : result);
 
     const QJsonObject map = result.toObject();
     if (onSuccessMap) {
@@ -151,7 +138,7 @@ QCoro::Task<QString> callEngineAsJson(QString action, QJsonObject params, std::c
             qWarning().noquote() << "recording the result of" << action << "failed:" << error.what();
         }
     }
-    co_return toJsonText(map);
+    co_return platformJsonText(map);
 }
 
 QCoro::Task<> saveEngineResultToHistory(QJsonObject result, QString url)

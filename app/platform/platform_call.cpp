@@ -2,6 +2,10 @@
 
 #include "platform/desktop_storage_service.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <cmath>
 #include <limits>
 
@@ -33,6 +37,18 @@ bool isNumber(const QVariant &value)
 }
 
 } // namespace
+
+QString platformJsonText(const QJsonValue &value)
+{
+    // QJsonDocument holds only objects and arrays; any other value is written
+    // inside a one-element array and taken back out.
+    if (value.isObject())
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    if (value.isArray())
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+}
 
 QString platformValueAsText(const QVariant &value)
 {

@@ -40,7 +40,9 @@ public:
     QString textOr(const QString &key, const QString &fallback = QString()) const;
     // True only for the boolean true.
     bool boolean(const QString &key) const;
-    // A number truncated to an integer; none when missing. Another kind of
+    // Compact JSON text of any value: "null", "3", "\"x\"", "{…}".
+QString platformJsonText(const QJsonValue &value);
+// A number truncated to an integer; none when missing. Another kind of
     // value throws PlatformCallError.
     std::optional<qint64> integer(const QString &key) const;
     qint64 integerOr(const QString &key, qint64 fallback) const;
@@ -60,6 +62,8 @@ private:
 
 // The text form of any argument or reply value (see PlatformArguments::text).
 QString platformValueAsText(const QVariant &value);
+// Compact JSON text of any value: "null", "3", "\"x\"", "{…}".
+QString platformJsonText(const QJsonValue &value);
 // A number truncated to an integer; anything else (or a number beyond the
 // 64-bit range) throws PlatformCallError naming `key`.
 qint64 platformValueAsInteger(const QVariant &value, const QString &key);
