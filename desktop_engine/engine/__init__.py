@@ -1,0 +1,1 @@
+"""Velmo Media's download engine: the pieces behind desktop_engine/engine_cli.py."""

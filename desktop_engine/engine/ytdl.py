@@ -1,0 +1,230 @@
+"""What inspection and download share of yt-dlp: options, instances, media kinds,
+site names and the reading of its failures."""
+
+import os
+import re
+import threading
+import time
+import urllib.parse
+
+import yt_dlp
+from yt_dlp.utils import DownloadCancelled
+
+from . import texts, tools
+from .jobs import StopRequested
+
+IMAGE_EXTS = {"jpg", "jpeg", "png", "webp", "gif"}
+AUDIO_EXTS = {"mp3", "m4a", "aac", "opus", "ogg", "oga", "wav", "flac", "weba", "mka"}
+VIDEO_EXTS = {"mp4", "mkv", "webm", "mov", "avi", "m4v", "3gp", "flv", "ts", "mpg", "mpeg", "wmv"}
+# Only media may be written: a site choosing the extension must not be able to
+# leave a .desktop or .sh file that opening the download would run.
+SAFE_EXTS = IMAGE_EXTS | AUDIO_EXTS | VIDEO_EXTS
+
+DEFAULT_FORMAT = "bestvideo*+bestaudio/best"
+
+
+class YtStop(DownloadCancelled, StopRequested):
+    """A pause or cancel raised from a progress hook; yt-dlp lets its
+    DownloadCancelled family through its own error handling."""
+
+    def __init__(self, reason):
+        StopRequested.__init__(self, reason)
+        self.msg = reason
+
+
+class _SilentLogger:
+    # yt-dlp's messages name the links and paths of the requests; none of it
+    # may reach a log. Failures come back as exceptions and are answered.
+    def debug(self, msg):
+        pass
+
+    info = warning = error = debug
+
+
+def base_options():
+    options = {
+        "quiet": True,
+        "no_warnings": True,
+        "noprogress": True,
+        "no_color": True,
+        "logger": _SilentLogger(),
+        "consoletitle": False,
+        "socket_timeout": 20,
+        "retries": 5,
+        "fragment_retries": 5,
+        "noplaylist": True,
+        "playlist_items": "1:60",
+        "continuedl": True,
+        "overwrites": False,
+    }
+    ffmpeg = tools.ffmpeg_path()
+    if ffmpeg:
+        options["ffmpeg_location"] = ffmpeg
+    return options
+
+
+def tune_downloader():
+    """Two costs of yt-dlp's download loop that the engine does not need:
+    - its console progress, formatted through output templates on every read
+      block even when nothing is shown (the engine's hooks report instead);
+    - the truncation of a partial file it has just created: a no-op for the
+      data, but on ext4 it makes closing the file write all of it out first
+      (auto_da_alloc), a quarter of a fast download's time.
+    A yt-dlp that lacks one of these pieces is left as it is."""
+    try:
+        from yt_dlp.downloader.common import FileDownloader
+        from yt_dlp.utils import locked_file
+        enter = locked_file.__enter__
+    except (ImportError, AttributeError):
+        return
+
+    def enter_without_empty_truncate(self):
+        if "w" in self.mode and os.fstat(self.f.fileno()).st_size == 0:
+            self.mode = self.mode.replace("w", "a")  # the lock stays exclusive; there is nothing to cut
+        return enter(self)
+
+    FileDownloader.report_progress = lambda self, status: None
+    locked_file.__enter__ = enter_without_empty_truncate
+
+
+def version():
+    return yt_dlp.version.__version__
+
+
+class InstancePool:
+    """Warm YoutubeDL instances for inspections: extractors and their regular
+    expressions are loaded once, not per link. One instance serves one call at a
+    time; a call that finds none idle gets a new one."""
+
+    def __init__(self, limit=4):
+        self._idle = []
+        self._lock = threading.Lock()
+        self._limit = limit
+
+    def acquire(self):
+        with self._lock:
+            if self._idle:
+                return self._idle.pop()
+        return yt_dlp.YoutubeDL(base_options())
+
+    def release(self, ydl):
+        with self._lock:
+            if len(self._idle) < self._limit:
+                self._idle.append(ydl)
+                return
+        ydl.close()
+
+
+class TimedCache:
+    """A few recent values by key, each kept for a while."""
+
+    def __init__(self, ttl, limit=32, clock=time.monotonic):
+        self._ttl = ttl
+        self._limit = limit
+        self._clock = clock
+        self._items = {}
+        self._lock = threading.Lock()
+
+    def get(self, key):
+        with self._lock:
+            item = self._items.get(key)
+            if item and self._clock() - item[0] < self._ttl:
+                return item[1]
+            self._items.pop(key, None)
+            return None
+
+    def put(self, key, value):
+        with self._lock:
+            self._items[key] = (self._clock(), value)
+            while len(self._items) > self._limit:
+                self._items.pop(next(iter(self._items)))
+
+
+def media_kind(fmt):
+    """"video", "audio", "image" or None (storyboards and the like)."""
+    ext = (fmt.get("ext") or "").lower()
+    vcodec, acodec = fmt.get("vcodec"), fmt.get("acodec")
+    if ext in IMAGE_EXTS and vcodec in (None, "none"):
+        return "image"
+    if vcodec == "none":  # an unknown audio codec still means audio only
+        return "audio" if acodec != "none" and ext != "mhtml" else None
+    if vcodec is None and (ext in AUDIO_EXTS or acodec not in (None, "none")) and ext not in VIDEO_EXTS:
+        return "audio"
+    if vcodec is not None or ext in VIDEO_EXTS:
+        return "video"
+    return None
+
+
+_SITES = (  # (extractor key prefixes, host names, shown name)
+    (("youtube",), ("youtube.com", "youtu.be"), "YouTube"),
+    (("tiktok",), ("tiktok.com",), "TikTok"),
+    (("instagram",), ("instagram.com",), "Instagram"),
+    (("facebook",), ("facebook.com", "fb.watch", "fb.com"), "Facebook"),
+    (("twitter",), ("twitter.com", "x.com"), "X"),
+    (("snapchat",), ("snapchat.com",), "Snapchat"),
+    (("pinterest",), ("pinterest.com", "pin.it"), "Pinterest"),
+    (("telegram",), ("t.me", "telegram.me", "telegram.org"), "Telegram"),
+)
+
+
+def platform_name(info, url):
+    """The site's name as the app shows it; for links yt-dlp reads generically,
+    the host name."""
+    key = (info.get("extractor_key") or info.get("ie_key") or "").lower()
+    host = (urllib.parse.urlsplit(url).hostname or "").lower()
+    for prefixes, hosts, name in _SITES:
+        if key.startswith(prefixes) or any(host == h or host.endswith("." + h) for h in hosts):
+            return name
+    if key and not is_generic(info):
+        return info.get("extractor_key") or info.get("ie_key")
+    return host[4:] if host.startswith("www.") else host
+
+
+def is_generic(info):
+    """Read without a site extractor: a direct media link or a page's <video>."""
+    key = (info.get("extractor_key") or info.get("ie_key") or "").lower()
+    return (info.get("extractor") or "").lower() in ("generic", "html5") or key in ("generic", "html5mediaembed")
+
+
+def is_youtube(info):
+    return (info.get("extractor_key") or "").lower().startswith("youtube")
+
+
+_ANSI = re.compile(r"\x1b\[[0-9;]*m")
+_PRIVATE = re.compile(
+    r"private|login required|log in|sign in|requires authentication|members[- ]only|"
+    r"unavailable|not available|no longer available|has been removed|been deleted|"
+    r"does not exist|not found|http error 404|http error 410|account .*terminated",
+    re.IGNORECASE)
+_NETWORK = re.compile(
+    r"urlopen error|timed out|connection refused|connection reset|name or service not known|"
+    r"temporary failure in name resolution|network is unreachable|no route to host|"
+    r"remote end closed connection|ssl",
+    re.IGNORECASE)
+
+
+def error_text(exc):
+    """The failure's own words, without yt-dlp's prefixes and colours."""
+    text = _ANSI.sub("", str(getattr(exc, "msg", None) or exc)).strip()
+    text = re.sub(r"^(ERROR:\s*)+", "", text)
+    text = re.sub(r";\s*please report this issue.*$", "", text, flags=re.IGNORECASE | re.DOTALL)
+    return text.strip()[:400]
+
+
+def classify_failure(exc):
+    """(error_code or None, Arabic message) for a failed extraction or download."""
+    text = error_text(exc)
+    if isinstance(exc, yt_dlp.utils.UnsupportedError) or "unsupported url" in text.lower():
+        return None, texts.UNSUPPORTED
+    if "requested format is not available" in text.lower():
+        return None, texts.FORMAT_UNAVAILABLE
+    if _PRIVATE.search(text):
+        return "PRIVATE_OR_UNAVAILABLE", texts.PRIVATE_OR_UNAVAILABLE
+    if _NETWORK.search(text):
+        return None, texts.NETWORK
+    return None, None
+
+
+def format_size(fmt):
+    size = fmt.get("filesize") or fmt.get("filesize_approx")
+    return int(size) if size else None
