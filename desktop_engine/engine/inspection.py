@@ -57,19 +57,27 @@ def failure_result(exc, url, fallback):
 
 
 def resolve_target(ydl, url):
-    """(the info of the one video the link stands for, gallery entries or None).
-    A playlist is not expanded beyond its first 60 entries and none of them is
+    """(the unprocessed info of the one video the link stands for, the image
+    addresses when it is a photo post, else None, the link's own info). A
+    playlist is not expanded beyond its first 60 entries and none of them is
     processed: a photo post is all images, anything else means its first entry."""
     raw = ydl.extract_info(url, download=False, process=False)
     if raw.get("_type") not in ("playlist", "multi_video"):
-        return raw, None
+        return raw, None, raw
     entries = [e for e in itertools.islice(raw.get("entries") or [], 60) if isinstance(e, dict)]
-    images = [_image_url(e) for e in entries]
-    if entries and all(images):
-        return raw, images
     if not entries:
         raise yt_dlp.utils.DownloadError("ERROR: no media in this playlist")
-    return entries[0], None
+    images = [_image_url(e) for e in entries]
+    return entries[0], (images if all(images) else None), raw
+
+
+def copy_info(info):
+    """A copy to process, leaving the original for the next use; info that
+    holds lazy parts cannot be copied and is processed as it is."""
+    try:
+        return copy.deepcopy(info)
+    except Exception:
+        return None
 
 
 def _image_url(entry):
@@ -86,18 +94,15 @@ def _inspect(ctx, url):
     ydl = ctx.pool.acquire()
     try:
         try:
-            target, gallery = resolve_target(ydl, url)
+            target, gallery, container = resolve_target(ydl, url)
         except yt_dlp.utils.DownloadError as exc:
             image = _direct_image(url) if unsupported(exc) else None
             if image:
                 return image
             raise
         if gallery:
-            return _gallery_result(target, gallery, url)
-        try:
-            cached = copy.deepcopy(target)
-        except Exception:  # lazy entries cannot be copied; then there is nothing to keep
-            cached = None
+            return _gallery_result(container, gallery, url)
+        cached = copy_info(target)
         processed = ydl.process_ie_result(target, download=False)
         if processed.get("_type") in ("playlist", "multi_video"):
             entries = list(processed.get("entries") or [])
@@ -212,7 +217,7 @@ def probe_media(ctx, fmt):
 def _direct_image(url):
     """A plain image link, which yt-dlp does not take."""
     try:
-        with http_fetch.open_url(url, method="HEAD") as response:
+        with http_fetch.open_url(url) as response:  # the body is not read
             kind = http_fetch.content_type(response)
             length = http_fetch.content_length(response)
     except Exception:

@@ -2,7 +2,6 @@
 (the partial file stays, and the next download of the same link and format
 continues it) and cancel (the partial files go)."""
 
-import copy
 import glob
 import os
 
@@ -10,7 +9,7 @@ import yt_dlp
 from yt_dlp.postprocessor import FFmpegVideoRemuxerPP
 from yt_dlp.utils import DownloadError, download_range_func
 
-from . import folders, http_fetch, texts, ytdl
+from . import folders, http_fetch, inspection, texts, ytdl
 from .inspection import as_text, unsupported
 from .jobs import Job, StopRequested
 from .progress import ProgressReporter
@@ -92,7 +91,6 @@ class VideoDownload:
         options = ytdl.base_options()
         options.update({
             "format": self.format_id or ytdl.DEFAULT_FORMAT,
-            "playlist_items": "1",
             "progress_hooks": [self._on_progress],
             "postprocessor_hooks": [self._on_postprocess],
         })
@@ -103,10 +101,11 @@ class VideoDownload:
 
     def _download(self):
         with yt_dlp.YoutubeDL(self._options()) as ydl:
-            raw = self.ctx.info_cache.get(self.url)
-            raw = copy.deepcopy(raw) if raw is not None else ydl.extract_info(self.url, download=False, process=False)
+            raw = inspection.copy_info(self.ctx.info_cache.get(self.url))
+            if raw is None:
+                raw = inspection.resolve_target(ydl, self.url)[0]
             self.job.check()
-            chosen = _single(ydl.process_ie_result(copy.deepcopy(raw), download=False))
+            chosen = _single(ydl.process_ie_result(inspection.copy_info(raw) or raw, download=False))
             self.title = as_text(chosen.get("title"))
             parts = chosen.get("requested_formats") or [chosen]
             ext = (chosen.get("ext") or "").lower()

@@ -53,7 +53,7 @@ def base_options():
         "retries": 5,
         "fragment_retries": 5,
         "noplaylist": True,
-        "playlist_items": "1:60",
+        "playlist_items": "1",  # a link stands for one video: a nested list gives its first
         "continuedl": True,
         "overwrites": False,
     }
