@@ -6,6 +6,7 @@
 namespace {
 
 const QString kPrivate = QStringLiteral("PRIVATE_OR_UNAVAILABLE");
+const QString kBridgeFailureTitle = QStringLiteral("رابط وسائط");
 
 bool isTrue(const QJsonObject &info, const QString &key)
 {
@@ -85,7 +86,8 @@ HomeLinkInspector::FailureNotice failureNotice(const QJsonObject &info)
     else
         notice.message = QStringLiteral("تعذر جلب وسائط هذا الرابط، تأكد أنه عام وصحيح.");
     notice.title = asText(info, QStringLiteral("title"));
-    if (notice.title.isEmpty())
+    // The bridge's stand-in title of a failed inspection names nothing.
+    if (notice.title.isEmpty() || notice.title == kBridgeFailureTitle)
         notice.title = notice.isPrivate ? QStringLiteral("منشور خاص أو غير متاح") : QStringLiteral("تعذر فحص الرابط");
     notice.subtitle = asText(info, QStringLiteral("platform"));
     return notice;
