@@ -72,6 +72,13 @@ void TapSurface::setOnTap(std::function<void()> onTap)
     m_owner->update();
 }
 
+void TapSurface::setInk(InkTheme ink)
+{
+    m_ink = ink;
+    if (m_owner)
+        m_owner->update();
+}
+
 void TapSurface::paint(QPainter &painter, const QPainterPath &clip) const
 {
     if (!isEnabled() || !m_owner)

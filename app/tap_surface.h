@@ -29,6 +29,8 @@ public:
 
     void setOnTap(std::function<void()> onTap);
     bool isEnabled() const { return bool(m_onTap); }
+    // The veil and ripple colours; the theme's standard ink by default.
+    void setInk(InkTheme ink);
 
     bool isHovered() const { return m_hovered; }
     bool isPressed() const { return m_pressed; }
