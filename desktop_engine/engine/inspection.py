@@ -30,7 +30,7 @@ def get_video_info(ctx, params):
     job = ctx.jobs.start(url, "inspect")
     try:
         try:
-            result = _inspect(ctx, url)
+            result = _inspect(ctx, url, job)
         except Exception as exc:  # every failure is an answer, never a dead request
             result = failure_result(exc, url, texts.INSPECT_FAILED)
         if job.stop_reason == Job.CANCEL:
@@ -90,7 +90,7 @@ def _image_url(entry):
     return None
 
 
-def _inspect(ctx, url):
+def _inspect(ctx, url, job):
     ydl = ctx.pool.acquire()
     try:
         try:
@@ -111,7 +111,7 @@ def _inspect(ctx, url):
             processed = entries[0]
         if cached is not None:
             ctx.info_cache.put(url, cached)
-        return _video_result(ctx, processed, url)
+        return _video_result(ctx, processed, url, probe=not job.stop_reason)
     finally:
         ctx.pool.release(ydl)
 
@@ -143,14 +143,13 @@ def _gallery_result(raw, images, url):
     return result
 
 
-def _video_result(ctx, info, url):
+def _video_result(ctx, info, url, probe):
     chosen = info.get("requested_formats") or [info]
     sizes = [ytdl.format_size(f) for f in chosen]
     size = sum(sizes) if all(sizes) else None
     duration = info.get("duration")
     kind = ytdl.media_kind(info)
-    if (duration is None or size is None) and kind in ("video", "audio") \
-            and ytdl.is_generic(info):
+    if probe and (duration is None or size is None) and kind in ("video", "audio") and ytdl.is_generic(info):
         probed_duration, probed_size = probe_media(ctx, info)
         duration = duration if duration is not None else probed_duration
         size = size if size is not None else probed_size
@@ -185,7 +184,8 @@ def _seconds(value):
 
 def probe_media(ctx, fmt):
     """(duration, size) of a plain web media file by FFprobe; sites give these
-    themselves, links read generically do not. Kept a while per address."""
+    themselves, links read generically do not. What was found is kept a while
+    per address; a failed probe is tried again next time."""
     media_url = fmt.get("url")
     if fmt.get("protocol") not in ("http", "https") or not http_fetch.is_web_url(media_url):
         return None, None
@@ -201,15 +201,14 @@ def probe_media(ctx, fmt):
     if user_agent:
         arguments += ["-user_agent", user_agent]
     code, out = tools.run(arguments + [media_url], timeout=10)
-    found = (None, None)
-    if code == 0:
-        try:
-            described = json.loads(out.decode("utf-8", errors="replace")).get("format") or {}
-            duration = float(described["duration"]) if described.get("duration") else None
-            size = int(described["size"]) if described.get("size") else None
-            found = (duration, size)
-        except (ValueError, TypeError, AttributeError):
-            pass
+    if code != 0:
+        return None, None
+    try:
+        described = json.loads(out.decode("utf-8", errors="replace")).get("format") or {}
+        found = (float(described["duration"]) if described.get("duration") else None,
+                 int(described["size"]) if described.get("size") else None)
+    except (ValueError, TypeError, AttributeError):
+        return None, None
     ctx.probe_cache.put(media_url, found)
     return found
 

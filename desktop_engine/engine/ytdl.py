@@ -192,9 +192,10 @@ def is_youtube(info):
 
 _ANSI = re.compile(r"\x1b\[[0-9;]*m")
 _PRIVATE = re.compile(
-    r"private|login required|log in|sign in|requires authentication|members[- ]only|"
-    r"unavailable|not available|no longer available|has been removed|been deleted|"
-    r"does not exist|not found|http error 404|http error 410|account .*terminated",
+    r"private|login required|log in to|sign in to|requires authentication|members[- ]only|"
+    r"video unavailable|(?:video|post|content|media|page|tweet|reel|story|account) (?:is |has been )?"
+    r"(?:not |no longer )?(?:available|unavailable)|isn't available|has been removed|been deleted|"
+    r"does not exist|http error 404|http error 410|account .*terminated",
     re.IGNORECASE)
 _NETWORK = re.compile(
     r"urlopen error|timed out|connection refused|connection reset|name or service not known|"

@@ -2,6 +2,7 @@
 Range server and clips made by FFmpeg."""
 
 import os
+import time
 import unittest
 
 from engine_harness import (EngineProcess, EngineTestFolder, RangeHttpServer, ffmpeg, make_clip, make_hls,
@@ -89,6 +90,19 @@ class EngineInspectTest(unittest.TestCase):
         for url in ("file:///etc/passwd", "", "not a link"):
             with self.subTest(url=url):
                 self.assertEqual(self.engine.result("getVideoInfo", {"url": url})["status"], "ERROR")
+
+    def test_cancel_during_an_inspection(self):
+        with open(self.folder.served_path("slow.html"), "w", encoding="utf-8") as page:
+            page.write(PAGE.replace("<h1>", "<p>" + "x" * 3000 + "</p><h1>"))
+        url = self.server.url("slow.html")
+        self.server.throttle_bytes_per_sec = 1024
+        try:
+            pending = self.engine.send("getVideoInfo", {"url": url})
+            time.sleep(0.5)  # the page takes about three seconds to arrive
+            self.engine.result("cancelDownload", {"url": url})
+            self.assertEqual(self.engine.response(pending)["result"], {"status": "CANCELLED", "cancelled": True})
+        finally:
+            self.server.throttle_bytes_per_sec = 0
 
     def test_trim_two_seconds_out_of_ten(self):
         target = os.path.join(self.folder.base, "parts", "part 1.mp4")
