@@ -6,7 +6,6 @@ import glob
 import os
 
 import yt_dlp
-from yt_dlp.postprocessor import FFmpegVideoRemuxerPP
 from yt_dlp.utils import DownloadError, download_range_func
 
 from . import folders, http_fetch, inspection, texts, ytdl
@@ -115,10 +114,8 @@ class VideoDownload:
             home = folders.kind_folder(self.root, folders.AUDIO_FOLDER if audio_only else folders.VIDEO_FOLDER)
             temp = os.path.join(self.root if audio_only else home, folders.TEMP_FOLDER)
             ydl.params["paths"] = {"home": home, "temp": temp}
-            ydl.params["outtmpl"]["default"] = self._file_template(chosen)
-            if audio_only and ext == "mp4":
-                # The app knows audio files by .m4a; the stream needs no change.
-                ydl.add_post_processor(FFmpegVideoRemuxerPP(ydl, "m4a"), when="post_process")
+            # The app knows audio files by .m4a; an MP4 holding only sound is one.
+            ydl.params["outtmpl"]["default"] = self._file_template(chosen, "m4a" if audio_only and ext == "mp4" else None)
             self.expected = [ytdl.format_size(p) for p in parts]
             self.job.check()
             if self.trim:
@@ -140,7 +137,7 @@ class VideoDownload:
             "url": self.url,
         }
 
-    def _file_template(self, info):
+    def _file_template(self, info, ext=None):
         """The title names the file (the app finds a paused task's partial file
         by its title); the id keeps two videos of one title apart; a trimmed
         range gets its own name so it never passes for the whole video."""
@@ -149,7 +146,7 @@ class VideoDownload:
         if self.trim:
             start, end = self.trim
             base += f" ({int(start)}s-{int(end)}s)" if end else f" ({int(start)}s-)"
-        return folders.safe_name(base, video_id or "video").replace("%", "%%") + ".%(ext)s"
+        return folders.safe_name(base, video_id or "video").replace("%", "%%") + "." + (ext or "%(ext)s")
 
     # Hooks, called on yt-dlp's download thread.
 

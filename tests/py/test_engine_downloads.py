@@ -136,6 +136,9 @@ class EngineDownloadTest(unittest.TestCase):
         self.assertEqual(os.path.dirname(result["filePath"]), os.path.join(self.folder.root, "AudioDownloader"))
         self.assertTrue(result["filePath"].endswith(".m4a"))
         self.assertEqual(stream_types(result["filePath"]), ["audio"])
+        again = self.download("show/master.m3u8", formatId=audio["format_id"])
+        self.assertTrue(again["isExisting"], again)
+        self.assertEqual(files_under(os.path.join(self.folder.root, ".temp")), [])
 
     def test_direct_image_link(self):
         result = self.download("img2.jpg")
