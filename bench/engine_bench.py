@@ -57,7 +57,7 @@ def bench_inspection(engine, base_url, runs):
     print(f"  ratio same link / yt-dlp -J:    {warm / reference:8.3f}  (target < 0.1)")
 
 
-def bench_download(engine, base_url, root, size, runs):
+def bench_download(engine, base_url, root, size, runs, verbose):
     """Alternating runs, each file deleted at once so neither leaves dirty
     pages to slow the other down; other load on the machine shows in the
     medians, the best runs show what the path itself can do."""
@@ -74,6 +74,9 @@ def bench_download(engine, base_url, root, size, runs):
         os.remove(target)
         curl_times.append(seconds)
     mib = size / (1 << 20)
+    if verbose:
+        print("  engine s:", " ".join(f"{t:.3f}" for t in engine_times))
+        print("  curl s:  ", " ".join(f"{t:.3f}" for t in curl_times))
     rates = {name: (mib / statistics.median(times), mib / min(times))
              for name, times in (("engine", engine_times), ("curl", curl_times))}
     print(f"download of {size >> 20} MiB from the local server ({runs} runs; median, best)")
@@ -87,6 +90,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--size-mb", type=int, default=1024)
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--verbose", action="store_true", help="print every run's seconds")
     args = parser.parse_args()
     base = tempfile.mkdtemp(prefix="velmo-engine-bench-")
     served, root, home = (os.path.join(base, n) for n in ("served", "Downloads", "home"))
@@ -105,7 +109,7 @@ def main():
         engine.wait_ready()
         base_url = f"http://127.0.0.1:{port}"
         bench_inspection(engine, base_url, args.runs)
-        bench_download(engine, base_url, root, size, args.runs)
+        bench_download(engine, base_url, root, size, args.runs, args.verbose)
     finally:
         engine.stop()
         server.kill()
