@@ -8,7 +8,8 @@
 
 namespace {
 constexpr qreal kBlurSigma = 75;
-}
+constexpr int kResizeSettleMs = 120;
+} // namespace
 
 AppBackground::AppBackground(QWidget *child, QWidget *parent) : QWidget(parent), m_child(child)
 {
@@ -17,6 +18,9 @@ AppBackground::AppBackground(QWidget *child, QWidget *parent) : QWidget(parent),
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(child);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kResizeSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, &AppBackground::refresh);
 }
 
 AppBackground::Glows AppBackground::glowsFor(QSize size)
@@ -44,23 +48,28 @@ QImage AppBackground::render(QSize size, qreal devicePixelRatio)
         painter.setBrush(withOpacity(0xFF4C1D95, 28));
         painter.drawRoundedRect(glows.deepViolet, 125, 125);
     }
-    image = GlassPainting::blurredScaled(image, kBlurSigma * devicePixelRatio);
-    QPainter painter(&image);
-    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), withOpacity(0xFF080C14, 52));
-    return image;
+    return GlassPainting::blurredScaled(image, kBlurSigma * devicePixelRatio, withOpacity(0xFF080C14, 52));
+}
+
+void AppBackground::refresh()
+{
+    m_cache = QPixmap::fromImage(render(size(), devicePixelRatioF()));
+    update();
 }
 
 void AppBackground::resizeEvent(QResizeEvent *)
 {
-    m_cache = QPixmap();
+    if (!m_cache.isNull())
+        m_settle.start();
 }
 
 void AppBackground::paintEvent(QPaintEvent *)
 {
-    const qreal dpr = devicePixelRatioF();
-    if (m_cache.isNull() || m_cache.deviceIndependentSize().toSize() != size() ||
-        !qFuzzyCompare(m_cache.devicePixelRatio(), dpr))
-        m_cache = QPixmap::fromImage(render(size(), dpr));
+    const bool current = !m_cache.isNull() && m_cache.deviceIndependentSize().toSize() == size() &&
+                         qFuzzyCompare(m_cache.devicePixelRatio(), devicePixelRatioF());
+    if (!current && !m_settle.isActive())
+        m_cache = QPixmap::fromImage(render(size(), devicePixelRatioF()));
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_cache);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(rect(), m_cache);
 }

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
 // The full-window backdrop behind every page: three soft glows (violet at the
 // top right, sky blue on the left at 35% of the height, deep violet at the
 // bottom right) on the backdrop colour, frosted and darkened. The glows keep
 // their absolute places in right-to-left layout. The frosted picture is
-// computed once per size and cached.
+// computed once per size and cached; while the window is being resized the
+// cached one is stretched, and the new one computed once resizing pauses.
 class AppBackground : public QWidget
 {
     Q_OBJECT
@@ -33,6 +35,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void refresh();
+
     QWidget *m_child;
     QPixmap m_cache;
+    QTimer m_settle;
 };

@@ -40,6 +40,13 @@ QVariantAnimation *animateProgress(QObject *owner, qreal from, qreal to, int ms,
     animation->start(QAbstractAnimation::DeleteWhenStopped);
     return animation;
 }
+QPixmap frosted(const QPixmap &snapshot, qreal sigma)
+{
+    if (snapshot.isNull())
+        return {};
+    return QPixmap::fromImage(
+        GlassPainting::blurredScaled(snapshot.toImage(), sigma * snapshot.devicePixelRatio()));
+}
 } // namespace
 
 void RouteResult::complete(QVariant value)
@@ -524,10 +531,7 @@ ModalRoute *AppNavigator::openRoute(QWidget *content, const ModalRouteOptions &o
     auto *route = new ModalRoute(this, content, options);
     route->setGeometry(rect());
     if (options.backdropBlurSigma > 0)
-        route->setBackdrop(backdrop.isNull() ? QPixmap()
-                                             : QPixmap::fromImage(GlassPainting::blurredScaled(
-                                                   backdrop.toImage(),
-                                                   options.backdropBlurSigma * backdrop.devicePixelRatio())));
+        route->setBackdrop(frosted(backdrop, options.backdropBlurSigma));
     m_routes.append(route);
     restack();
     route->enter(m_durations.routeMs);
@@ -645,11 +649,7 @@ void AppNavigator::refreshBackdrops()
     for (const QPointer<ModalRoute> &route : std::as_const(m_routes)) {
         if (!route || route->options().backdropBlurSigma <= 0)
             continue;
-        const QPixmap snapshot = snapshotBelow(route);
-        route->setBackdrop(snapshot.isNull() ? QPixmap()
-                                             : QPixmap::fromImage(GlassPainting::blurredScaled(
-                                                   snapshot.toImage(),
-                                                   route->options().backdropBlurSigma * snapshot.devicePixelRatio())));
+        route->setBackdrop(frosted(snapshotBelow(route), route->options().backdropBlurSigma));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QStyleFactory>
@@ -67,6 +68,23 @@ QFont iconFont(qreal pixelSize)
 QFont TextStyle::font() const
 {
     return uiFont(size, weight, letterSpacing);
+}
+
+void applyTextStyle(QLabel *label, const TextStyle &style)
+{
+    label->setFont(style.font());
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, style.color);
+    label->setPalette(palette);
+}
+
+QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    applyTextStyle(label, style);
+    return label;
 }
 
 QAbstractAnimation *SeamlessPageTransitionsBuilder::buildTransitions(QWidget *page,

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QLabel;
 class QWidget;
 
 // The app's palette. Colours are ARGB; "at N%" is withOpacity(colour, N).
@@ -47,6 +48,11 @@ struct TextStyle
 
     QFont font() const;
 };
+
+// A label showing text as plain text (never rich text: outside text may hold
+// markup) in that style.
+QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent = nullptr);
+void applyTextStyle(QLabel *label, const TextStyle &style);
 
 // The UI font at a pixel size (Qt renders a fractional one at the nearest whole pixel).
 QFont uiFont(qreal pixelSize, int weight = QFont::Normal, qreal letterSpacing = 0);

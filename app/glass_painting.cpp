@@ -34,65 +34,170 @@ std::array<int, 3> boxRadii(qreal sigma)
     return radii;
 }
 
-// One box pass along rows (or, with transposed strides, columns), clamping
-// at the edges. Channels are the four bytes of a premultiplied ARGB pixel.
-void boxPass(const uchar *src, uchar *dst, int length, int lines, int step, int lineStep, int radius)
+// Premultiplied ARGB as floats, so that blurs of dark, smooth pictures keep
+// their gradations until the one final rounding.
+struct Planes
 {
-    if (radius <= 0) {
-        for (int line = 0; line < lines; ++line)
-            for (int i = 0; i < length; ++i)
-                for (int c = 0; c < 4; ++c)
-                    dst[line * lineStep + i * step + c] = src[line * lineStep + i * step + c];
-        return;
+    int width = 0;
+    int height = 0;
+    std::vector<float> data; // 4 per pixel: b, g, r, a as stored in ARGB32
+
+    float *at(int x, int y) { return data.data() + (size_t(y) * size_t(width) + size_t(x)) * 4; }
+    const float *at(int x, int y) const { return data.data() + (size_t(y) * size_t(width) + size_t(x)) * 4; }
+};
+
+Planes toPlanes(const QImage &source)
+{
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    Planes planes{image.width(), image.height(), std::vector<float>(size_t(image.width()) * image.height() * 4)};
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar *line = image.constScanLine(y);
+        float *out = planes.at(0, y);
+        for (int i = 0; i < image.width() * 4; ++i)
+            out[i] = line[i];
     }
-    const int window = 2 * radius + 1;
-    for (int line = 0; line < lines; ++line) {
-        const uchar *in = src + line * lineStep;
-        uchar *out = dst + line * lineStep;
-        int sums[4] = {0, 0, 0, 0};
-        auto at = [&](int i, int c) { return int(in[qBound(0, i, length - 1) * step + c]); };
-        for (int c = 0; c < 4; ++c)
-            for (int i = -radius; i <= radius; ++i)
-                sums[c] += at(i, c);
-        for (int i = 0; i < length; ++i) {
+    return planes;
+}
+
+// A 4x4 ordered dither (offsets in 0..1, added before truncation): smooth
+// gradients end without visible bands.
+constexpr float kDither[4][4] = {{0.5f / 16, 8.5f / 16, 2.5f / 16, 10.5f / 16},
+                                 {12.5f / 16, 4.5f / 16, 14.5f / 16, 6.5f / 16},
+                                 {3.5f / 16, 11.5f / 16, 1.5f / 16, 9.5f / 16},
+                                 {15.5f / 16, 7.5f / 16, 13.5f / 16, 5.5f / 16}};
+
+inline uchar toByte(float value, int limit)
+{
+    const int v = int(value);
+    return uchar(v < 0 ? 0 : (v > limit ? limit : v));
+}
+
+QImage toImage(const Planes &planes, qreal devicePixelRatio)
+{
+    QImage image(planes.width, planes.height, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    for (int y = 0; y < planes.height; ++y) {
+        uchar *line = image.scanLine(y);
+        const float *in = planes.at(0, y);
+        for (int x = 0; x < planes.width; ++x) {
+            const float alpha = qBound(0.0f, std::round(in[x * 4 + 3]), 255.0f);
             for (int c = 0; c < 4; ++c) {
-                out[i * step + c] = uchar((sums[c] + window / 2) / window);
-                sums[c] += at(i + radius + 1, c) - at(i - radius, c);
+                const float value = c == 3 ? alpha : qBound(0.0f, std::round(in[x * 4 + c]), alpha);
+                line[x * 4 + c] = uchar(value);
             }
         }
     }
+    return image;
+}
+
+// One box pass along a line of 'length' pixels 'step' floats apart, edges
+// clamped, into a packed line.
+void boxLine(const float *in, float *out, int length, int step, int radius)
+{
+    const float window = float(2 * radius + 1);
+    for (int c = 0; c < 4; ++c) {
+        auto value = [&](int i) { return in[qBound(0, i, length - 1) * step + c]; };
+        float sum = 0;
+        for (int i = -radius; i <= radius; ++i)
+            sum += value(i);
+        for (int i = 0; i < length; ++i) {
+            out[i * 4 + c] = sum / window;
+            sum += value(i + radius + 1) - value(i - radius);
+        }
+    }
+}
+
+void blurPlanes(Planes &planes, qreal sigma)
+{
+    if (sigma <= 0 || planes.width == 0 || planes.height == 0)
+        return;
+    const int w = planes.width;
+    const int h = planes.height;
+    std::vector<float> line(size_t(qMax(w, h)) * 4);
+    for (const int radius : boxRadii(sigma)) {
+        if (radius <= 0)
+            continue;
+        for (int y = 0; y < h; ++y) {
+            boxLine(planes.at(0, y), line.data(), w, 4, radius);
+            std::copy(line.begin(), line.begin() + w * 4, planes.at(0, y));
+        }
+        for (int x = 0; x < w; ++x) {
+            boxLine(planes.at(x, 0), line.data(), h, w * 4, radius);
+            for (int y = 0; y < h; ++y)
+                std::copy_n(line.data() + y * 4, 4, planes.at(x, y));
+        }
+    }
+}
+
+// The bilinear enlargement of small (sampling pixel centres) to width x height,
+// covered with a premultiplied veil (b, g, r, a) of opacity veilAlpha, dithered
+// and rounded to 8 bits, in one pass.
+QImage enlargedImage(const Planes &small, int width, int height, const float veil[4], float veilAlpha,
+                     qreal devicePixelRatio)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    const float keep = 1.0f - veilAlpha;
+    std::vector<int> x0(static_cast<size_t>(width)), x1(static_cast<size_t>(width));
+    std::vector<float> tx(static_cast<size_t>(width));
+    const float sx = float(small.width) / float(width);
+    for (int x = 0; x < width; ++x) {
+        const float fx = qBound(0.0f, (x + 0.5f) * sx - 0.5f, float(small.width - 1));
+        x0[x] = int(fx);
+        x1[x] = qMin(x0[x] + 1, small.width - 1);
+        tx[x] = fx - float(x0[x]);
+    }
+    std::vector<float> row(size_t(small.width) * 4);
+    const float sy = float(small.height) / float(height);
+    for (int y = 0; y < height; ++y) {
+        const float fy = qBound(0.0f, (y + 0.5f) * sy - 0.5f, float(small.height - 1));
+        const int y0 = int(fy);
+        const int y1 = qMin(y0 + 1, small.height - 1);
+        const float ty = fy - float(y0);
+        const float *top = small.at(0, y0);
+        const float *bottom = small.at(0, y1);
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = (top[i] * (1 - ty) + bottom[i] * ty) * keep;
+        uchar *line = image.scanLine(y);
+        const float *dither = kDither[y & 3];
+        const float *r = row.data();
+        for (int x = 0; x < width; ++x) {
+            const float *a = r + x0[x] * 4;
+            const float *b = r + x1[x] * 4;
+            const float t = tx[x];
+            const float offset = dither[x & 3];
+            uchar *out = line + x * 4;
+            out[3] = toByte(a[3] + (b[3] - a[3]) * t + veil[3] + offset, 255);
+            out[0] = toByte(a[0] + (b[0] - a[0]) * t + veil[0] + offset, out[3]);
+            out[1] = toByte(a[1] + (b[1] - a[1]) * t + veil[1] + offset, out[3]);
+            out[2] = toByte(a[2] + (b[2] - a[2]) * t + veil[2] + offset, out[3]);
+        }
+    }
+    return image;
 }
 
 } // namespace
 
 QImage blurred(const QImage &image, qreal sigma)
 {
-    QImage result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (sigma <= 0 || result.isNull())
-        return result;
-    QImage scratch(result.size(), QImage::Format_ARGB32_Premultiplied);
-    scratch.setDevicePixelRatio(result.devicePixelRatio());
-    const int w = result.width();
-    const int h = result.height();
-    const int line = int(result.bytesPerLine());
-    for (const int radius : boxRadii(sigma)) {
-        boxPass(result.constBits(), scratch.bits(), w, h, 4, line, radius);
-        boxPass(scratch.constBits(), result.bits(), h, w, line, 4, radius);
-    }
-    return result;
+    Planes planes = toPlanes(image);
+    blurPlanes(planes, sigma);
+    return toImage(planes, image.devicePixelRatio());
 }
 
-QImage blurredScaled(const QImage &image, qreal sigma)
+QImage blurredScaled(const QImage &image, qreal sigma, const QColor &veil)
 {
+    if (image.isNull())
+        return image;
     const int factor = qBound(1, int(sigma / 3.0), 8);
-    if (factor == 1)
-        return blurred(image, sigma);
     const QSize small((image.width() + factor - 1) / factor, (image.height() + factor - 1) / factor);
-    const QImage reduced = image.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage result = blurred(reduced, sigma / factor)
-                        .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    result.setDevicePixelRatio(image.devicePixelRatio());
-    return result;
+    Planes planes = toPlanes(factor == 1 ? image
+                                         : image.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    blurPlanes(planes, sigma / factor);
+    const float a = float(veil.alphaF());
+    const float premultiplied[4] = {float(veil.blue()) * a, float(veil.green()) * a, float(veil.red()) * a,
+                                    255.0f * a};
+    return enlargedImage(planes, image.width(), image.height(), premultiplied, a, image.devicePixelRatio());
 }
 
 QMarginsF BoxShadow::extent() const

@@ -22,9 +22,10 @@ namespace GlassPainting {
 // A Gaussian blur (three box passes per axis, edges clamped) of an ARGB image.
 QImage blurred(const QImage &image, qreal sigma);
 
-// The blur of image at sigma, computed on a copy reduced so that the work stays
-// small for large sigmas, and returned at the original size.
-QImage blurredScaled(const QImage &image, qreal sigma);
+// The blur of image at sigma, computed on a reduced copy so that the work stays
+// small for large sigmas, then enlarged to the original size, covered with veil
+// and dithered (smooth dark gradients show no bands).
+QImage blurredScaled(const QImage &image, qreal sigma, const QColor &veil = Qt::transparent);
 
 struct BoxShadow
 {

@@ -4,6 +4,8 @@
 #include "app_navigator.h"
 #include "app_theme.h"
 #include "app_update_service.h"
+#include "platform/desktop_window_manager.h"
+#include "platform/desktop_window_title_bar.h"
 
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -28,7 +30,8 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new AppBackground(m_navigator));
+    m_frame = new DesktopWindowFrame(windowTitleText(), m_navigator, new QtDesktopWindowManager(this, this));
+    layout->addWidget(new AppBackground(m_frame));
 }
 
 QString MyApp::windowTitleText()

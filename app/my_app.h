@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class AppNavigator;
+class DesktopWindowFrame;
 
 // The root of the user interface: the frameless main window, right to left,
 // holding the background, the frame with its title bar and, under the bar,
@@ -17,10 +18,12 @@ public:
     static QString windowTitleText();
 
     AppNavigator *navigator() const { return m_navigator; }
+    DesktopWindowFrame *frame() const { return m_frame; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     AppNavigator *m_navigator;
+    DesktopWindowFrame *m_frame;
 };

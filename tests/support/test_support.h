@@ -42,6 +42,17 @@ private:
 
 TestHome &home();
 
+// Clears the test-mode variable for a scope: for tests of what the user gets
+// where test mode would skip the real operation.
+class TestModeOff
+{
+public:
+    TestModeOff() { qunsetenv("VELMO_TEST_MODE"); }
+    ~TestModeOff() { qputenv("VELMO_TEST_MODE", "1"); }
+    TestModeOff(const TestModeOff &) = delete;
+    TestModeOff &operator=(const TestModeOff &) = delete;
+};
+
 QString sourceDir();  // the repository root
 QString binaryDir();  // build/bin
 

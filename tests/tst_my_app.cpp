@@ -1,0 +1,95 @@
+#include "app_background.h"
+#include "app_navigator.h"
+#include "app_update_service.h"
+#include "my_app.h"
+#include "platform/app_fonts.h"
+#include "platform/desktop_window_title_bar.h"
+#include "test_support.h"
+
+#include <QLabel>
+
+class TestMyApp : public QObject
+{
+    Q_OBJECT
+
+    static QWidget *dialogPanel()
+    {
+        auto *panel = new QLabel(QStringLiteral("حوار"));
+        panel->setFixedSize(300, 160);
+        return panel;
+    }
+
+private slots:
+    void initTestCase() { AppFonts::load(); }
+
+    void rootShell()
+    {
+        MyApp app;
+        app.resize(960, 740);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        QCOMPARE(app.layoutDirection(), Qt::RightToLeft);
+        QVERIFY(app.windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(AppUpdateService::navigatorKey().data(), app.navigator());
+        QVERIFY(qobject_cast<AppBackground *>(app.frame()->parentWidget()));
+        QCOMPARE(app.frame()->child(), app.navigator());
+        QCOMPARE(app.frame()->titleBar()->geometry(), QRect(0, 0, 960, 36));
+        QCOMPARE(app.navigator()->geometry(), QRect(0, 36, 960, 704));
+        QCOMPARE(app.navigator()->pages().size(), qsizetype(1));
+        // Pages are transparent over the background.
+        QCOMPARE(app.navigator()->topPage()->palette().color(QPalette::Window).alpha(), 0);
+    }
+
+    void routeLiesUnderTheTitleBar()
+    {
+        TestSupport::TestModeOff off; // the bar's buttons act here
+        MyApp app;
+        app.resize(960, 740);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        AppNavigator *navigator = AppUpdateService::navigatorKey();
+        auto *panel = dialogPanel();
+        auto result = navigator->showModal<int>(panel);
+        ModalRoute *route = ModalRoute::of(panel);
+        QCOMPARE(route->mapTo(&app, QPoint(0, 0)), QPoint(0, 36));
+        QCOMPARE(route->height(), 740 - 36);
+
+        DesktopWindowTitleBar *bar = app.frame()->titleBar();
+        const QPoint maximizeCentre = bar->maximizeButton()->mapTo(&app, bar->maximizeButton()->rect().center());
+        QCOMPARE(app.childAt(maximizeCentre), bar->maximizeButton());
+        QTest::mouseClick(bar->maximizeButton(), Qt::LeftButton);
+        QVERIFY(app.isMaximized());
+        QCOMPARE(toString(bar->maximizeButton()->glyph()), QStringLiteral("_WindowGlyphType.restore"));
+        QTest::mouseClick(bar->maximizeButton(), Qt::LeftButton);
+        QVERIFY(!app.isMaximized());
+        QVERIFY(navigator->topRoute() == route); // still open
+
+        // Esc that reaches the window closes the route.
+        QTest::keyClick(&app, Qt::Key_Escape);
+        QCOMPARE(QCoro::waitFor(std::move(result)), std::nullopt);
+    }
+
+    void backgroundGlows()
+    {
+        const AppBackground::Glows small = AppBackground::glowsFor(QSize(960, 740));
+        QCOMPARE(small.violet, QRectF(960 + 30 - 290, -30, 290, 290));
+        QCOMPARE(small.blue, QRectF(-40, 0.35 * 740, 240, 240));
+        QCOMPARE(small.deepViolet, QRectF(960 - 20 - 300, 740 + 30 - 250, 300, 250));
+        // Resizing moves only the blue glow, which stays at 35% of the height.
+        const AppBackground::Glows tall = AppBackground::glowsFor(QSize(960, 1000));
+        QCOMPARE(tall.violet, small.violet);
+        QCOMPARE(tall.blue.top(), 350.0);
+        QCOMPARE(tall.deepViolet.right(), small.deepViolet.right());
+        QCOMPARE(tall.deepViolet.bottom() - 1000, small.deepViolet.bottom() - 740);
+
+        const QImage image = AppBackground::render(QSize(960, 740));
+        auto colour = [&](int x, int y) { return image.pixelColor(x, y); };
+        QVERIFY(colour(900, 60).red() > colour(60, 60).red());         // violet, top right
+        QVERIFY(colour(40, 370).blue() > colour(480, 370).blue());      // blue, left
+        QVERIFY(colour(800, 700).red() > colour(200, 700).red());       // deep violet, bottom right
+        QVERIFY(colour(480, 370).value() < 40);                          // the middle stays dark
+    }
+};
+
+VELMO_TEST_MAIN(TestMyApp)
+#include "tst_my_app.moc"
