@@ -41,6 +41,9 @@ private slots:
         AppPaths::initWith({sub("docs"), sub("support"), sub("tmp"), sub("dl")});
         QCOMPARE(QCoro::waitFor(AppPaths::getThumbnailsCacheDir()), QDir(sub("tmp")).filePath("velmo_thumbnails"));
         QCOMPARE(QCoro::waitFor(AppPaths::getUpdateTempDir()), sub("tmp"));
+        // Asking again changes nothing, for this folder or the thumbnails built on it.
+        QCOMPARE(QCoro::waitFor(AppPaths::getUpdateTempDir()), sub("tmp"));
+        QCOMPARE(QCoro::waitFor(AppPaths::getThumbnailsCacheDir()), QDir(sub("tmp")).filePath("velmo_thumbnails"));
         AppPaths::resetForTesting();
         AppPaths::initWith({sub("docs"), sub("support"), std::nullopt, sub("dl")});
         QCOMPARE(QCoro::waitFor(AppPaths::getThumbnailsCacheDir()), QDir(sub("support")).filePath("velmo_thumbnails"));

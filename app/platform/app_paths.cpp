@@ -122,8 +122,10 @@ QCoro::Task<QString> AppPaths::getThumbnailsCacheDir()
 QCoro::Task<QString> AppPaths::getUpdateTempDir()
 {
     co_await init();
+    // A copy: QCoro moves out of an lvalue given to co_return, which would
+    // empty the stored folder for every later caller.
     if (state().tempDir)
-        co_return *state().tempDir;
+        co_return QString(*state().tempDir);
     co_return appDataDirSync();
 }
 
