@@ -44,8 +44,10 @@ std::optional<AppUpdateService::ParsedVersion> AppUpdateService::parseManifest(c
     const QRegularExpressionMatch match = line.match(text);
     if (!match.hasMatch())
         return std::nullopt;
-    bool ok = false;
-    const int build = match.captured(2).toInt(&ok);
+    // A version without "+N" is build 1; a build below 1 (or beyond an int) keeps the built-in one.
+    const QString digits = match.captured(2);
+    bool ok = digits.isEmpty();
+    const int build = ok ? 1 : digits.toInt(&ok);
     return ParsedVersion{match.captured(1), ok && build >= 1 ? build : kDefaultBuildNumber};
 }
 

@@ -26,7 +26,9 @@ private slots:
         QTest::addColumn<int>("build");
         QTest::newRow("version and build") << QByteArray("name: x\nversion: 2.1.0+7\n") << "2.1.0" << 7;
         QTest::newRow("build zero keeps default build") << QByteArray("version: 2.1.0+0") << "2.1.0" << 2;
-        QTest::newRow("no build") << QByteArray("version: 3.0.1 # comment") << "3.0.1" << 2;
+        QTest::newRow("no build is build 1") << QByteArray("version: 3.0.1 # comment") << "3.0.1" << 1;
+        QTest::newRow("overflowing build keeps default build")
+            << QByteArray("version: 3.0.1+99999999999") << "3.0.1" << 2;
         QTest::newRow("no version line") << QByteArray("name: x\n  version: 9.9.9") << "2.0.0" << 2;
         QTest::newRow("missing file") << QByteArray() << "2.0.0" << 2;
     }
