@@ -216,8 +216,6 @@ void ModalRoute::close(QVariant value)
             clearFocus();
     }
     auto *host = qobject_cast<AppNavigator *>(parentWidget());
-    if (host)
-        host->routeClosing(this);
     if (m_animation)
         m_animation->stop();
     m_animation = animateProgress(this, m_progress, 0.0, host ? host->m_durations.routeMs : 0,
@@ -340,7 +338,6 @@ bool ModalRoute::focusNextPrevChild(bool next)
 AppNavigator::AppNavigator(QWidget *parent)
     : QWidget(parent), m_pageLayer(new PageLayer(this)), m_drawerLayer(new DrawerLayer(this))
 {
-    setObjectName(QStringLiteral("rootNavigator"));
     setFocusPolicy(Qt::ClickFocus);
 }
 
@@ -551,11 +548,6 @@ ModalRoute *AppNavigator::topRoute() const
 {
     const QList<ModalRoute *> open = routes();
     return open.isEmpty() ? nullptr : open.last();
-}
-
-void AppNavigator::routeClosing(ModalRoute *)
-{
-    m_routes.removeAll(nullptr);
 }
 
 void AppNavigator::addMessageBar(QWidget *bar)

@@ -223,7 +223,6 @@ private:
     void showOnlyTopPage();
     void restack();
     void layoutEntries();
-    void routeClosing(ModalRoute *route);
     void refreshBackdrops();
     QPixmap snapshotBelow(const ModalRoute *route);
 
