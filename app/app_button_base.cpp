@@ -110,7 +110,7 @@ QSizeF itemSize(const ContentRow::Item &item)
 
 QSizeF ContentRow::naturalSize() const
 {
-    QSizeF size;
+    QSizeF size(0, 0);
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QSizeF one = itemSize(items[i]);
         size.rwidth() += one.width() + (i > 0 ? items[i].gapBefore : 0);

@@ -6,13 +6,18 @@
 #include "app_glass_dialog.h"
 #include "app_navigator.h"
 #include "app_text_block.h"
+#include "app_text_fields.h"
 #include "app_toast.h"
+#include "app_toggle_buttons.h"
 #include "my_app.h"
 #include "platform/app_fonts.h"
 #include "test_support.h"
 
 #include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -46,6 +51,53 @@ QList<QWidget *> threeActions(bool danger)
     main.onTap = [] {};
     main.isDanger = danger;
     return {new AppOutlinedButton(cancel), new AppLuxuryButton(middle), new AppLuxuryButton(main)};
+}
+
+// A page of captioned rows of controls.
+class Sheet
+{
+public:
+    explicit Sheet(QWidget *page) : m_column(new QVBoxLayout(page))
+    {
+        m_column->setContentsMargins(18, 18, 18, 18);
+        m_column->setSpacing(8);
+    }
+
+    void row(const QString &caption, const QList<QWidget *> &widgets)
+    {
+        auto *label = new QLabel(caption);
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(uiFont(11));
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, QColor::fromRgba(AppPalette::grey));
+        label->setPalette(palette);
+        m_column->addSpacing(6);
+        m_column->addWidget(label);
+        auto *line = new QHBoxLayout;
+        line->setSpacing(10);
+        for (QWidget *w : widgets)
+            line->addWidget(w);
+        m_column->addLayout(line);
+    }
+
+    // A layout in a box of that width, at the start of the row.
+    void layoutRow(const QString &caption, QLayout *layout, int width)
+    {
+        auto *box = new QWidget;
+        box->setFixedWidth(width);
+        box->setLayout(layout);
+        row(caption, {box, new QWidget});
+    }
+
+    void finish() { m_column->addStretch(1); }
+
+private:
+    QVBoxLayout *m_column;
+};
+
+std::function<void()> noop()
+{
+    return [] {};
 }
 
 } // namespace
@@ -143,6 +195,159 @@ private slots:
         }
         painter.end();
         QVERIFY(sheet.save(screenshotPath(QStringLiteral("toasts"))));
+    }
+
+    void controlsSheet()
+    {
+        using namespace AppPalette;
+        m_app->resize(460, 1500);
+        auto *page = new QWidget;
+        Sheet sheet(page);
+
+        AppOutlinedButton::Options outlined{QStringLiteral("إلغاء"), noop()};
+        AppOutlinedButton::Options outlinedIcon{QStringLiteral("فتح المجلد"), noop(), QStringLiteral("folder_open"),
+                                                QColor::fromRgba(violet), QColor::fromRgba(lilac), 14, 42};
+        AppOutlinedButton::Options outlinedIdle{QStringLiteral("بدون معالج"), {}, {}, withOpacity(white, 12),
+                                                QColor::fromRgba(optionText)};
+        sheet.row(QStringLiteral("AppOutlinedButton: عادي، بأيقونة، بلا معالج"),
+                  {new AppOutlinedButton(outlined), new AppOutlinedButton(outlinedIcon),
+                   new AppOutlinedButton(outlinedIdle)});
+
+        AppGlassButton::Options glass{QStringLiteral("إرسال الرمز"), noop(), QStringLiteral("send")};
+        AppGlassButton::Options glassLoading = glass;
+        glassLoading.isLoading = true;
+        glassLoading.loadingLabel = QStringLiteral("جاري الإرسال...");
+        glassLoading.color = QColor::fromRgba(0xFF3B82F6);
+        AppGlassButton::Options glassSpinner = glass;
+        glassSpinner.isLoading = true;
+        glassSpinner.color = QColor::fromRgba(0xFFA855F7);
+        sheet.row(QStringLiteral("AppGlassButton: عادي، تحميل بنص، تحميل فقط"),
+                  {new AppGlassButton(glass), new AppGlassButton(glassLoading), new AppGlassButton(glassSpinner)});
+        AppGlassButton::Options glassFixed{QStringLiteral("تسجيل الدخول"), noop(), QStringLiteral("login"),
+                                           QColor::fromRgba(0xFF229ED9), QColor::fromRgba(white), 16, 50, 240};
+        sheet.row(QStringLiteral("AppGlassButton بعرض 240، وAppTextButton"),
+                  {new AppGlassButton(glassFixed), new AppTextButton({QStringLiteral("تغيير رقم الهاتف"), noop()})});
+
+        AppPillButton::Options pill{QStringLiteral("نسخ"), noop(), QStringLiteral("content_copy")};
+        AppPillButton::Options pillGreen{QStringLiteral("فتح"), noop(), QStringLiteral("play_arrow"),
+                                         QColor::fromRgba(green)};
+        AppPillButton::Options pillAmber{QStringLiteral("مشاركة"), noop(), QStringLiteral("share"),
+                                         QColor::fromRgba(amber), withOpacity(amber, 20), QColor(Qt::white)};
+        AppPillButton::Options pillLong{QStringLiteral("نسخ المسار الكامل للملف إلى الحافظة"), noop(),
+                                        QStringLiteral("link")};
+        pillLong.width = 110;
+        sheet.row(QStringLiteral("AppPillButton: بنفسجي، أخضر، ألوان خاصة، نص مقصوص"),
+                  {new AppPillButton(pill), new AppPillButton(pillGreen), new AppPillButton(pillAmber),
+                   new AppPillButton(pillLong)});
+
+        AppLuxuryButton::Options luxury{QStringLiteral("تنزيل"), noop(), QStringLiteral("download")};
+        AppLuxuryButton::Options subtle = luxury;
+        subtle.label = QStringLiteral("لاحقاً");
+        subtle.isSubtle = true;
+        subtle.icon = QStringLiteral("schedule");
+        AppLuxuryButton::Options danger = luxury;
+        danger.label = QStringLiteral("حذف");
+        danger.icon = QStringLiteral("delete");
+        danger.isDanger = true;
+        sheet.row(QStringLiteral("AppLuxuryButton: عادي، هادئ، خطر"),
+                  {new AppLuxuryButton(luxury), new AppLuxuryButton(subtle), new AppLuxuryButton(danger)});
+        AppLuxuryButton::Options disabled = luxury;
+        disabled.onTap = {};
+        disabled.label = QStringLiteral("معطل");
+        AppLuxuryButton::Options loading = luxury;
+        loading.isLoading = true;
+        AppLuxuryButton::Options lilacButton = luxury;
+        lilacButton.label = QStringLiteral("تأكيد");
+        lilacButton.icon = QStringLiteral("check");
+        lilacButton.color = QColor::fromRgba(lilac);
+        sheet.row(QStringLiteral("AppLuxuryButton: بلا معالج، تحميل، ليلكي"),
+                  {new AppLuxuryButton(disabled), new AppLuxuryButton(loading), new AppLuxuryButton(lilacButton)});
+
+        AppGlowActionButton::Options glow{QStringLiteral("تحويل إلى MP3"), noop(), QStringLiteral("music_note")};
+        AppGlowActionButton::Options glowPink = glow;
+        glowPink.label = QStringLiteral("تقطيع");
+        glowPink.icon = QStringLiteral("content_cut");
+        glowPink.iconColor = QColor::fromRgba(0xFFE879F9);
+        AppGlowActionButton::Options glowPlain{QStringLiteral("بدون أيقونة"), noop()};
+        sheet.row(QStringLiteral("AppGlowActionButton"),
+                  {new AppGlowActionButton(glow), new AppGlowActionButton(glowPink),
+                   new AppGlowActionButton(glowPlain)});
+
+        sheet.row(QStringLiteral("AppChoiceChip: مختار، غير مختار، زوايا 8"),
+                  {new AppChoiceChip({QStringLiteral("1080p"), true, noop()}),
+                   new AppChoiceChip({QStringLiteral("720p"), false, noop()}),
+                   new AppChoiceChip({QStringLiteral("MP3 صوت فقط"), false, noop(), 8, QMarginsF(6, 2, 6, 2)}),
+                   new QWidget});
+
+        sheet.row(QStringLiteral("AppEditorToolButton: نشط، عادي، معطل، أيقونة فقط"),
+                  {new AppEditorToolButton({QStringLiteral("قص"), QStringLiteral("content_cut"), noop(), true}),
+                   new AppEditorToolButton({QStringLiteral("تراجع"), QStringLiteral("undo"), noop()}),
+                   new AppEditorToolButton({QStringLiteral("حذف"), QStringLiteral("delete"), {}}),
+                   new AppEditorToolButton({QString(), QStringLiteral("zoom_in"), noop()}), new QWidget});
+
+        AppTextField::Options search;
+        search.hint = QStringLiteral("ابحث عن قناة أو مجموعة...");
+        search.prefixIcon = QStringLiteral("search");
+        sheet.row(QStringLiteral("AppTextField: تلميح"), {new AppTextField(search)});
+        AppTextField::Options link;
+        link.hint = QStringLiteral("https://...");
+        link.prefixIcon = QStringLiteral("link");
+        link.suffix = new AppFieldIconButton({QStringLiteral("close"), noop(), QStringLiteral("مسح")});
+        auto *focused = new AppTextField(link);
+        focused->setLayoutDirection(Qt::LeftToRight);
+        focused->setText(QStringLiteral("https://www.youtube.com/watch?v=abc"));
+        sheet.row(QStringLiteral("AppTextField: مركّز بنص وزر"), {focused});
+        AppTextField::Options off = search;
+        off.enabled = false;
+        off.hint = QStringLiteral("حقل معطل");
+        sheet.row(QStringLiteral("AppTextField: معطل"), {new AppTextField(off)});
+
+        AppGlassTextField::Options url;
+        url.hint = QStringLiteral("أدخل رابط الفيديو أو الصورة...");
+        url.prefix = new AppFieldIcon(QStringLiteral("link"), QColor::fromRgba(lilac));
+        url.suffix = new AppFieldIconButton({QStringLiteral("content_paste"), noop(),
+                                             QStringLiteral("لصق الرابط والتحميل"), QColor::fromRgba(lilac)});
+        sheet.row(QStringLiteral("AppGlassTextField: الرابط"), {new AppGlassTextField(url)});
+        AppGlassTextField::Options phone;
+        phone.label = QStringLiteral("رقم الهاتف");
+        phone.hint = QStringLiteral("+964...");
+        phone.keyboardType = AppKeyboardType::Phone;
+        phone.fontSize = 16;
+        phone.accentColor = QColor::fromRgba(0xFF229ED9);
+        AppGlassTextField::Options phoneFilled = phone;
+        auto *restingLabel = new AppGlassTextField(phone);
+        auto *floatedLabel = new AppGlassTextField(phoneFilled);
+        floatedLabel->setText(QStringLiteral("+964 770 123 4567"));
+        sheet.row(QStringLiteral("AppGlassTextField: تسمية في مكانها، ومرفوعة"), {restingLabel, floatedLabel});
+        AppGlassTextField::Options code;
+        code.hint = QStringLiteral("رمز التحقق");
+        code.letterSpacing = 4;
+        code.textAlign = Qt::AlignHCenter;
+        code.keyboardType = AppKeyboardType::Number;
+        code.accentColor = QColor::fromRgba(0xFF229ED9);
+        auto *codeField = new AppGlassTextField(code);
+        codeField->setText(QStringLiteral("48213"));
+        AppGlassTextField::Options password;
+        password.hint = QStringLiteral("كلمة المرور");
+        password.obscure = true;
+        password.accentColor = QColor::fromRgba(0xFF229ED9);
+        auto *passwordField = new AppGlassTextField(password);
+        passwordField->setText(QStringLiteral("secret12"));
+        sheet.row(QStringLiteral("AppGlassTextField: رمز متباعد، وكلمة مرور"), {codeField, passwordField});
+
+        const auto threeActions = [&] {
+            return QList<QWidget *>{new AppOutlinedButton(outlined), new AppLuxuryButton(subtle),
+                                    new AppLuxuryButton(luxury)};
+        };
+        sheet.layoutRow(QStringLiteral("AppActionBar بثلاثة أزرار في 340"), new AppActionBar(threeActions()), 340);
+        sheet.layoutRow(QStringLiteral("AppActionBar بثلاثة أزرار في 360"), new AppActionBar(threeActions()), 360);
+        sheet.finish();
+        nav()->push(page);
+        settle();
+        focused->lineEdit()->setFocus();
+        QTest::qWait(AppGlassTextField::kLabelFloatMs + 50);
+        const QImage shot = grabWindow();
+        QVERIFY(shot.save(screenshotPath(QStringLiteral("controls"))));
     }
 };
 
