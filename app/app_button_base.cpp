@@ -208,6 +208,23 @@ ContentRow::Layout KitButton::contentLayout() const
     return contentRow().layout(contentBox());
 }
 
+QSize KitButton::sizeHint() const
+{
+    const qreal natural = contentRow().naturalSize().width() + 2 * horizontalPadding();
+    return QSize(qMax(minimumWidth(), int(std::ceil(natural))), minimumHeight());
+}
+
+QSize KitButton::minimumSizeHint() const
+{
+    return QSize(qMax(minimumWidth(), int(std::ceil(2 * horizontalPadding()))), minimumHeight());
+}
+
+QRectF KitButton::contentBox() const
+{
+    const qreal padding = horizontalPadding();
+    return QRectF(rect()).adjusted(padding, 0, -padding, 0);
+}
+
 void KitButton::setTapHandler(std::function<void()> handler)
 {
     m_tap->setOnTap(std::move(handler));

@@ -96,6 +96,10 @@ public:
     ContentRow::Layout contentLayout() const;
     const QList<GlassPainting::BoxShadow> &shadows() const { return m_shadows; }
 
+    // The content and its padding, at the button's fixed height.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     explicit KitButton(QWidget *parent);
 
@@ -106,9 +110,11 @@ protected:
     QPainterPath boxPath(qreal radius) const;
     void paintInk(QPainter &painter, qreal radius) const;
 
-    // The row and the box it is centred in, as the subclass draws them.
+    // The row and the box it is centred in (the button less its padding), as
+    // the subclass draws them.
     virtual ContentRow contentRow() const = 0;
-    virtual QRectF contentBox() const = 0;
+    virtual qreal horizontalPadding() const { return 0; }
+    virtual QRectF contentBox() const;
 
 private:
     TapSurface *m_tap;

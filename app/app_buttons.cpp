@@ -12,11 +12,6 @@ using Item = ContentRow::Item;
 
 namespace {
 
-int ceilWidth(const ContentRow &row)
-{
-    return int(std::ceil(row.naturalSize().width()));
-}
-
 // The ink of buttons whose foreground colours their hover and press.
 InkTheme foregroundInk(const QColor &foreground)
 {
@@ -93,19 +88,9 @@ ContentRow AppOutlinedButton::contentRow() const
     return row;
 }
 
-QRectF AppOutlinedButton::contentBox() const
+qreal AppOutlinedButton::horizontalPadding() const
 {
-    return QRectF(rect()).adjusted(kOutlinedPadding, 0, -kOutlinedPadding, 0);
-}
-
-QSize AppOutlinedButton::sizeHint() const
-{
-    return QSize(ceilWidth(contentRow()) + int(2 * kOutlinedPadding), m_options.height);
-}
-
-QSize AppOutlinedButton::minimumSizeHint() const
-{
-    return QSize(int(2 * kOutlinedPadding), m_options.height);
+    return kOutlinedPadding;
 }
 
 void AppOutlinedButton::paintEvent(QPaintEvent *)
@@ -137,6 +122,7 @@ void AppTextButton::setOptions(Options options)
     tapSurface()->setInk(foregroundInk(m_options.color));
     setTapHandler(m_options.onTap);
     applySize(this, kTextButtonHeight, std::nullopt, QSizePolicy::Preferred);
+    setMinimumWidth(kTextButtonMinWidth);
 }
 
 ContentRow AppTextButton::contentRow() const
@@ -147,19 +133,9 @@ ContentRow AppTextButton::contentRow() const
     return row;
 }
 
-QRectF AppTextButton::contentBox() const
+qreal AppTextButton::horizontalPadding() const
 {
-    return QRectF(rect()).adjusted(kTextButtonPadding, 0, -kTextButtonPadding, 0);
-}
-
-QSize AppTextButton::sizeHint() const
-{
-    return QSize(qMax(kTextButtonMinWidth, ceilWidth(contentRow()) + int(2 * kTextButtonPadding)), kTextButtonHeight);
-}
-
-QSize AppTextButton::minimumSizeHint() const
-{
-    return QSize(kTextButtonMinWidth, kTextButtonHeight);
+    return kTextButtonPadding;
 }
 
 void AppTextButton::paintEvent(QPaintEvent *)
@@ -231,19 +207,9 @@ ContentRow AppGlassButton::contentRow() const
     return row;
 }
 
-QRectF AppGlassButton::contentBox() const
+qreal AppGlassButton::horizontalPadding() const
 {
-    return QRectF(rect()).adjusted(kGlassPadding, 0, -kGlassPadding, 0);
-}
-
-QSize AppGlassButton::sizeHint() const
-{
-    return QSize(m_options.width.value_or(ceilWidth(contentRow()) + int(2 * kGlassPadding)), m_options.height);
-}
-
-QSize AppGlassButton::minimumSizeHint() const
-{
-    return QSize(m_options.width.value_or(int(2 * kGlassPadding)), m_options.height);
+    return kGlassPadding;
 }
 
 void AppGlassButton::paintEvent(QPaintEvent *)
@@ -310,19 +276,9 @@ ContentRow AppPillButton::contentRow() const
     return row;
 }
 
-QRectF AppPillButton::contentBox() const
+qreal AppPillButton::horizontalPadding() const
 {
-    return QRectF(rect()).adjusted(kPillPadding, 0, -kPillPadding, 0);
-}
-
-QSize AppPillButton::sizeHint() const
-{
-    return QSize(m_options.width.value_or(ceilWidth(contentRow()) + int(2 * kPillPadding)), m_options.height);
-}
-
-QSize AppPillButton::minimumSizeHint() const
-{
-    return QSize(m_options.width.value_or(int(2 * kPillPadding) + 16), m_options.height);
+    return kPillPadding;
 }
 
 void AppPillButton::paintEvent(QPaintEvent *)
@@ -424,19 +380,9 @@ ContentRow AppLuxuryButton::contentRow() const
     return row;
 }
 
-QRectF AppLuxuryButton::contentBox() const
+qreal AppLuxuryButton::horizontalPadding() const
 {
-    return QRectF(rect()).adjusted(kLuxuryPadding, 0, -kLuxuryPadding, 0);
-}
-
-QSize AppLuxuryButton::sizeHint() const
-{
-    return QSize(ceilWidth(contentRow()) + int(2 * kLuxuryPadding), m_options.height);
-}
-
-QSize AppLuxuryButton::minimumSizeHint() const
-{
-    return QSize(int(2 * kLuxuryPadding), m_options.height);
+    return kLuxuryPadding;
 }
 
 void AppLuxuryButton::paintEvent(QPaintEvent *)
@@ -490,19 +436,9 @@ ContentRow AppGlowActionButton::contentRow() const
     return row;
 }
 
-QRectF AppGlowActionButton::contentBox() const
+qreal AppGlowActionButton::horizontalPadding() const
 {
-    return QRectF(rect()).adjusted(kGlowPadding, 0, -kGlowPadding, 0);
-}
-
-QSize AppGlowActionButton::sizeHint() const
-{
-    return QSize(ceilWidth(contentRow()) + int(2 * kGlowPadding), m_options.height);
-}
-
-QSize AppGlowActionButton::minimumSizeHint() const
-{
-    return QSize(int(2 * kGlowPadding), m_options.height);
+    return kGlowPadding;
 }
 
 void AppGlowActionButton::paintEvent(QPaintEvent *)

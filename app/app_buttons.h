@@ -32,13 +32,10 @@ public:
     const Options &options() const { return m_options; }
     void setOptions(Options options);
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     ContentRow contentRow() const override;
-    QRectF contentBox() const override;
+    qreal horizontalPadding() const override;
 
 private:
     Options m_options;
@@ -63,13 +60,10 @@ public:
     const Options &options() const { return m_options; }
     void setOptions(Options options);
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     ContentRow contentRow() const override;
-    QRectF contentBox() const override;
+    qreal horizontalPadding() const override;
 
 private:
     Options m_options;
@@ -111,13 +105,10 @@ public:
     void setOptions(Options options);
     void setLoading(bool loading);
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     ContentRow contentRow() const override;
-    QRectF contentBox() const override;
+    qreal horizontalPadding() const override;
 
 private:
     void apply();
@@ -162,13 +153,10 @@ public:
     const Options &options() const { return m_options; }
     void setOptions(Options options);
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     ContentRow contentRow() const override;
-    QRectF contentBox() const override;
+    qreal horizontalPadding() const override;
 
 private:
     void apply();
@@ -221,13 +209,10 @@ public:
     void setOptions(Options options);
     void setLoading(bool loading);
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     ContentRow contentRow() const override;
-    QRectF contentBox() const override;
+    qreal horizontalPadding() const override;
 
 private:
     void apply();
@@ -260,13 +245,10 @@ public:
     const Options &options() const { return m_options; }
     void setOptions(Options options);
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     ContentRow contentRow() const override;
-    QRectF contentBox() const override;
+    qreal horizontalPadding() const override;
 
 private:
     void apply();

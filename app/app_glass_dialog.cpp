@@ -65,7 +65,6 @@ protected:
         row.items.append(ContentRow::Item::icon(QStringLiteral("close"), 18, withOpacity(AppPalette::white, 70)));
         return row;
     }
-    QRectF contentBox() const override { return QRectF(rect()); }
 
     void paintEvent(QPaintEvent *) override
     {
@@ -115,6 +114,40 @@ void paintGlow(QPainter &painter, const QRectF &circle, const QColor &centre)
 }
 
 } // namespace
+
+AppScrollBody::AppScrollBody(QWidget *body, QWidget *parent) : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    setWidget(body);
+    viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int AppScrollBody::heightForWidth(int width) const
+{
+    const QWidget *body = widget();
+    if (!body)
+        return 0;
+    const int wanted = body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
+    return qMax(wanted, qMax(body->minimumSizeHint().height(), body->minimumHeight()));
+}
+
+QSize AppScrollBody::sizeHint() const
+{
+    const QWidget *body = widget();
+    const int width = body ? body->sizeHint().width() : 0;
+    return QSize(width, heightForWidth(width));
+}
+
+QSize AppScrollBody::minimumSizeHint() const
+{
+    return QSize(0, 0);
+}
 
 AppGlassDialog::Palette AppGlassDialog::paletteFor(bool isDanger)
 {

@@ -4,6 +4,7 @@
 #include "glass_painting.h"
 
 #include <QList>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <functional>
@@ -11,10 +12,24 @@
 class AppActionBar;
 class QLabel;
 
+// A dialog body that scrolls: frameless and transparent, as tall as its body
+// until the dialog runs out of room, then scrolling vertically.
+class AppScrollBody : public QScrollArea
+{
+    Q_OBJECT
+public:
+    explicit AppScrollBody(QWidget *body, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+};
+
 // The one panel of every question, message and choice: a frosted, right-to-
 // left panel with an icon badge, a title, an optional subtitle, an optional
 // close button, a divider, the caller's content (which may shrink to the room
-// left; callers wrap long bodies in a scroll area) and a bar of up to three
+// left; callers wrap long bodies in an AppScrollBody) and a bar of up to three
 // actions. Its width is at most maxWidth; on a modal route the route's insets
 // make it the window's width less 36 when that is narrower. Built once from
 // its options; it keeps no state.

@@ -57,14 +57,6 @@ Qt::InputMethodHints hintsFor(AppKeyboardType type)
     return Qt::ImhNone;
 }
 
-void setTextColour(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Text, colour);
-    palette.setColor(QPalette::Base, Qt::transparent);
-    widget->setPalette(palette);
-}
-
 // Puts widget in slot's place at one end of the row (null empties it).
 void replaceEnd(QBoxLayout *row, QWidget *&slot, QWidget *widget, bool atStart)
 {
@@ -95,6 +87,33 @@ KitLineEdit::KitLineEdit(QWidget *parent) : QLineEdit(parent)
     setFrame(false);
     setAutoFillBackground(false);
     setAttribute(Qt::WA_MacShowFocusRect, false);
+}
+
+void KitLineEdit::setUp(const QFont &font, Qt::Alignment align, Qt::InputMethodHints hints, bool enabled,
+                        std::function<void(const QString &)> onChanged)
+{
+    setFont(font);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Text, QColor::fromRgba(AppPalette::white));
+    palette.setColor(QPalette::Base, Qt::transparent);
+    setPalette(palette);
+    setAlignment(align | Qt::AlignVCenter);
+    setInputMethodHints(hints);
+    setEnabled(enabled);
+    if (onChanged)
+        connect(this, &QLineEdit::textEdited, this, [onChanged](const QString &text) { onChanged(text); });
+}
+
+void KitLineEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    emit focusChanged(true);
+}
+
+void KitLineEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    emit focusChanged(false);
 }
 
 void KitLineEdit::setHint(const QString &hint, const TextStyle &style)
@@ -176,15 +195,10 @@ constexpr int kEndInset = 6;
 AppTextField::AppTextField(Options options, QWidget *parent)
     : QWidget(parent), m_options(std::move(options)), m_edit(new KitLineEdit)
 {
-    m_edit->setFont(uiFont(14));
-    setTextColour(m_edit, QColor::fromRgba(AppPalette::white));
+    m_edit->setUp(uiFont(14), m_options.textAlign, hintsFor(m_options.keyboardType), m_options.enabled,
+                  m_options.onChanged);
     m_edit->setHint(m_options.hint, hintStyle());
-    m_edit->setAlignment(m_options.textAlign | Qt::AlignVCenter);
-    m_edit->setInputMethodHints(hintsFor(m_options.keyboardType));
-    m_edit->setEnabled(m_options.enabled);
-    m_edit->installEventFilter(this);
-    if (m_options.onChanged)
-        connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &text) { m_options.onChanged(text); });
+    connect(m_edit, &KitLineEdit::focusChanged, this, qOverload<>(&QWidget::update));
     setFocusProxy(m_edit);
 
     const QMargins &p = m_options.contentPadding;
@@ -219,13 +233,6 @@ std::optional<QColor> AppTextField::borderColor() const
     return QColor::fromRgba(AppPalette::violet);
 }
 
-bool AppTextField::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        update();
-    return QWidget::eventFilter(watched, event);
-}
-
 void AppTextField::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -256,20 +263,15 @@ AppGlassTextField::AppGlassTextField(Options options, QWidget *parent)
     : QWidget(parent), m_options(std::move(options)), m_style(styleFor(m_options.accentColor)),
       m_edit(new KitLineEdit)
 {
-    m_edit->setFont(uiFont(m_options.fontSize, QFont::DemiBold, m_options.letterSpacing.value_or(0)));
-    setTextColour(m_edit, QColor::fromRgba(AppPalette::white));
-    m_edit->setAlignment(m_options.textAlign | Qt::AlignVCenter);
     Qt::InputMethodHints hints = hintsFor(m_options.keyboardType);
     if (m_options.obscure) {
         m_edit->setEchoMode(QLineEdit::Password);
         m_edit->setStyle(bulletStyle());
         hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText;
     }
-    m_edit->setInputMethodHints(hints);
-    m_edit->setEnabled(m_options.enabled);
-    m_edit->installEventFilter(this);
-    if (m_options.onChanged)
-        connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &text) { m_options.onChanged(text); });
+    m_edit->setUp(uiFont(m_options.fontSize, QFont::DemiBold, m_options.letterSpacing.value_or(0)),
+                  m_options.textAlign, hints, m_options.enabled, m_options.onChanged);
+    connect(m_edit, &KitLineEdit::focusChanged, this, &AppGlassTextField::updateLabel);
     connect(m_edit, &QLineEdit::textChanged, this, &AppGlassTextField::updateLabel);
     setFocusProxy(m_edit);
 
@@ -341,21 +343,18 @@ void AppGlassTextField::updateLabel()
     m_floatAnimation.start();
 }
 
+qreal AppGlassTextField::labelSize(qreal floatProgress)
+{
+    return kLabelSize * (1 - (1 - kFloatedLabelScale) * floatProgress);
+}
+
 QRectF AppGlassTextField::labelRect(qreal floatProgress) const
 {
     const QRectF text = QRectF(m_edit->geometry()).adjusted(2, 0, -2, 0);
-    const qreal size = kLabelSize * (1 - (1 - kFloatedLabelScale) * floatProgress);
-    const qreal height = QFontMetricsF(uiFont(size)).height();
+    const qreal height = QFontMetricsF(uiFont(labelSize(floatProgress))).height();
     const qreal restingTop = text.center().y() - height / 2;
     const qreal top = restingTop + (kFloatedLabelTop - restingTop) * floatProgress;
     return QRectF(text.left(), top, text.width(), height);
-}
-
-bool AppGlassTextField::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        updateLabel();
-    return QWidget::eventFilter(watched, event);
 }
 
 void AppGlassTextField::paintEvent(QPaintEvent *)
@@ -367,8 +366,7 @@ void AppGlassTextField::paintEvent(QPaintEvent *)
                                    m_style.borderWidth);
     if (m_options.label.isEmpty())
         return;
-    const qreal size = kLabelSize * (1 - (1 - kFloatedLabelScale) * m_float);
-    const QFont font = uiFont(size);
+    const QFont font = uiFont(labelSize(m_float));
     painter.setFont(font);
     painter.setPen(m_options.accentColor);
     const QRectF area = labelRect(m_float);

@@ -19,13 +19,22 @@ class KitLineEdit : public QLineEdit
 public:
     explicit KitLineEdit(QWidget *parent = nullptr);
 
+    // White text in font, aligned (start or centre), with the keyboard's
+    // hints; onChanged runs on every edit by the user (not on setText).
+    void setUp(const QFont &font, Qt::Alignment align, Qt::InputMethodHints hints, bool enabled,
+               std::function<void(const QString &)> onChanged);
     void setHint(const QString &hint, const TextStyle &style);
     QString hint() const { return m_hint; }
     // The hint as drawn now: empty while there is text.
     QString shownHint() const { return text().isEmpty() ? m_hint : QString(); }
 
+signals:
+    void focusChanged(bool focused);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QString m_hint;
@@ -73,7 +82,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     ContentRow contentRow() const override;
-    QRectF contentBox() const override { return QRectF(rect()); }
 
 private:
     Options m_options;
@@ -117,7 +125,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Options m_options;
@@ -179,11 +186,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void placeEnd(QWidget *&slot, QWidget *widget, bool atStart);
     void updateLabel();
+    static qreal labelSize(qreal floatProgress);
     QRectF labelRect(qreal floatProgress) const;
 
     Options m_options;

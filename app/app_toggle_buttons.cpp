@@ -219,24 +219,6 @@ ContentRow AppEditorToolButton::contentRow() const
     return row;
 }
 
-QRectF AppEditorToolButton::contentBox() const
-{
-    return QRectF(rect()).adjusted(m_options.horizontalPadding, 0, -m_options.horizontalPadding, 0);
-}
-
-QSize AppEditorToolButton::sizeHint() const
-{
-    ContentRow row = contentRow();
-    if (row.items.size() > 1)
-        row.items[1].font = uiFont(11.5, QFont::Bold);
-    return QSize(ceilSize(row.naturalSize().width() + 2 * m_options.horizontalPadding), m_options.height);
-}
-
-QSize AppEditorToolButton::minimumSizeHint() const
-{
-    return QSize(ceilSize(2 * m_options.horizontalPadding), m_options.height);
-}
-
 void AppEditorToolButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

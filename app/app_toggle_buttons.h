@@ -101,13 +101,10 @@ public:
     void setActive(bool active);
     const Style &currentStyle() const { return m_current; }
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     ContentRow contentRow() const override;
-    QRectF contentBox() const override;
+    qreal horizontalPadding() const override { return m_options.horizontalPadding; }
 
 private:
     Style target() const;

@@ -90,6 +90,10 @@ private slots:
         settle();
         AppGlassDialog *dialog = topDialog(m_nav);
         QVERIFY(dialog);
+        const ModalRouteOptions &route = m_nav->topRoute()->options();
+        QCOMPARE(route.barrierColor, withOpacity(AppPalette::black, 75));
+        QCOMPARE(route.backdropBlurSigma, 14.0);
+        QVERIFY(route.barrierDismissible);
         QCOMPARE(dialog->palette().accent.rgba(), AppPalette::red); // always the danger look
         auto *cancel = dialog->findChild<AppOutlinedButton *>();
         auto *confirm = dialog->findChild<AppLuxuryButton *>();
@@ -244,6 +248,36 @@ private slots:
         // Right to left: the badge at the right, the close button at the left.
         QVERIFY(dialog->closeButton()->x() < 40);
         QVERIFY(titleLabel->geometry().right() < dialog->width() - 22 - 42);
+        m_nav->back();
+        QCOMPARE(QCoro::waitFor(std::move(task)), std::nullopt);
+    }
+
+    void longContentShrinks()
+    {
+        resizeWindow(600, 400); // the navigator is 364 high
+        auto *inner = new QWidget;
+        inner->setMinimumHeight(900);
+        auto *scroll = new AppScrollBody(inner);
+        AppDialogOptions options;
+        options.actions = {new AppOutlinedButton({QStringLiteral("إغلاق")})};
+        auto task = AppDialogs::show<int>(m_nav->topPage(), scroll, QStringLiteral("list"), QStringLiteral("قائمة"),
+                                          options);
+        settle();
+        AppGlassDialog *dialog = topDialog(m_nav);
+        // The panel keeps its insets of 24 from the top and bottom; the body takes what is left.
+        QCOMPARE(dialog->geometry(), QRect(80, 24, 440, 364 - 48));
+        QVERIFY(scroll->height() < 300);
+        QCOMPARE(dialog->actionBar()->geometry().bottom(), dialog->height() - 22 - 1);
+        m_nav->back();
+        QCOMPARE(QCoro::waitFor(std::move(task)), std::nullopt);
+
+        // A short body keeps the panel as tall as its content.
+        auto *shortBody = new QWidget;
+        shortBody->setMinimumHeight(60);
+        task = AppDialogs::show<int>(m_nav->topPage(), new AppScrollBody(shortBody), QStringLiteral("list"),
+                                     QStringLiteral("قائمة"));
+        settle();
+        QCOMPARE(topDialog(m_nav)->content()->height(), 60);
         m_nav->back();
         QCOMPARE(QCoro::waitFor(std::move(task)), std::nullopt);
     }
