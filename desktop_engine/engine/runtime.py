@@ -76,13 +76,14 @@ def read_requests(stream):
             continue
         try:
             request = json.loads(line.decode("utf-8", errors="replace"))
-        except ValueError:
+        except (ValueError, RecursionError):  # a deeply nested line is junk too
             continue
         if not isinstance(request, dict):
             continue
         request_id = request.get("id")
         params = request.get("params")
-        yield ("" if request_id is None else str(request_id)), request.get("action"), \
+        action = request.get("action")
+        yield ("" if request_id is None else str(request_id)), (action if isinstance(action, str) else ""), \
             (params if isinstance(params, dict) else {})
 
 

@@ -41,8 +41,10 @@ class EngineProtocolTest(unittest.TestCase):
     def test_ready_line_then_lines_that_are_not_requests_change_nothing(self):
         engine = self.start()
         self.assertEqual(engine.wait_ready(), {"type": "ready", "ytdlpVersion": yt_dlp.version.__version__})
-        for junk in ("", "   ", "not json", "[1, 2]", '"text"', "\r"):
+        for junk in ("", "   ", "not json", "[1, 2]", '"text"', "\r", "[" * 100000 + "]" * 100000):
             engine.write_line(junk)
+        engine.write_line('{"id": "odd", "action": ["getVideoInfo"], "params": {}}')
+        self.assertFalse(engine.response("odd")["ok"])
         unknown = engine.call("frobnicate", {})
         self.assertFalse(unknown["ok"])
         self.assertIn("frobnicate", unknown["error"])
