@@ -8,3 +8,20 @@ QCoro::Task<> AnalyticsService::recordDownloadEvent(QString speedLabel, QString 
     Q_UNUSED(sizeMb);
     co_return;
 }
+
+QCoro::Task<> AnalyticsService::trackDeviceHeartbeat(QWidget *context)
+{
+    // No backend yet: there is no device record to send.
+    Q_UNUSED(context);
+    co_return;
+}
+
+Observable<VipDedication> &AnalyticsService::vipDedicationNotifier()
+{
+    static Observable<VipDedication> notifier(VipDedication{
+        {QStringLiteral("type"), QStringLiteral("none")},
+        {QStringLiteral("name"), QString()},
+        {QStringLiteral("customTitle"), QString()},
+    });
+    return notifier;
+}
