@@ -674,6 +674,10 @@ bool AppNavigator::back()
         closeDrawer();
         return true;
     }
+    if (auto *handler = dynamic_cast<BackRequestHandler *>(topPage())) {
+        handler->handleBackRequest();
+        return true;
+    }
     return pop();
 }
 

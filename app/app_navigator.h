@@ -115,6 +115,15 @@ private:
     QVariantAnimation *m_animation = nullptr;
 };
 
+// A page that answers back requests itself while it is the top page and no
+// route or drawer lies over it: back never pops it.
+class BackRequestHandler
+{
+public:
+    virtual ~BackRequestHandler() = default;
+    virtual void handleBackRequest() = 0;
+};
+
 // The root navigator and overlay host: everything the app shows under the
 // title bar lives here, bottom to top, in these layers:
 //   1. pages: a stack (push, replace, pop, replaceAll); the top page shows,
@@ -127,7 +136,8 @@ private:
 //   4. message bars along the bottom edge;
 //   5. toasts, each filling the host and transparent to the mouse.
 // The host owns every widget handed to it. Back (Esc, the mouse back button,
-// Alt+Left) closes the top route, else the drawer, else pops the top page.
+// Alt+Left) closes the top route, else the drawer, else goes to a top page
+// that handles back itself (BackRequestHandler), else pops the top page.
 //
 //   auto *nav = AppNavigator::of(this);             // or AppUpdateService::navigatorKey()
 //   std::optional<bool> ok = co_await nav->showModal<bool>(dialog, options);
