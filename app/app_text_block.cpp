@@ -24,6 +24,39 @@ void AppTextBlock::setText(const QString &text)
     update();
 }
 
+void AppTextBlock::setMaxLines(int maxLines)
+{
+    if (maxLines == m_maxLines)
+        return;
+    m_maxLines = maxLines;
+    updateGeometry();
+    update();
+}
+
+QString AppTextBlock::shownText(qreal width) const
+{
+    if (m_maxLines <= 0 || width <= 0)
+        return m_text;
+    QTextLayout layout(m_text, m_style.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    int lastStart = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (++lines == m_maxLines)
+            lastStart = line.textStart();
+    }
+    layout.endLayout();
+    if (lines <= m_maxLines)
+        return m_text;
+    // The lines before the last allowed one stay; the rest is cut to one line.
+    const QString rest = m_text.mid(lastStart).simplified();
+    return m_text.left(lastStart) + QFontMetricsF(m_style.font()).elidedText(rest, Qt::ElideRight, width);
+}
+
 qreal AppTextBlock::layoutText(const QString &text, const TextStyle &style, qreal lineHeight, qreal width,
                                Qt::LayoutDirection direction, QPainter *painter, QPointF origin)
 {
@@ -55,7 +88,7 @@ qreal AppTextBlock::layoutText(const QString &text, const TextStyle &style, qrea
 
 int AppTextBlock::heightForWidth(int width) const
 {
-    return int(std::ceil(layoutText(m_text, m_style, m_lineHeight, width, layoutDirection())));
+    return int(std::ceil(layoutText(shownText(width), m_style, m_lineHeight, width, layoutDirection())));
 }
 
 QSize AppTextBlock::sizeHint() const
@@ -72,5 +105,5 @@ QSize AppTextBlock::minimumSizeHint() const
 void AppTextBlock::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    layoutText(m_text, m_style, m_lineHeight, width(), layoutDirection(), &painter);
+    layoutText(shownText(width()), m_style, m_lineHeight, width(), layoutDirection(), &painter);
 }

@@ -18,6 +18,10 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString &text);
+    // At most maxLines lines, the last one cut with an ellipsis; 0 for no limit.
+    void setMaxLines(int maxLines);
+    // The text as laid out at width (cut when it needs more lines than allowed).
+    QString shownText(qreal width) const;
 
     // Lays text out in lines of width, returning the height it takes; with a
     // painter, also draws it at origin.
@@ -36,4 +40,5 @@ private:
     QString m_text;
     TextStyle m_style;
     qreal m_lineHeight;
+    int m_maxLines = 0;
 };
