@@ -31,6 +31,12 @@ Observable<QString> &AppUpdateService::versionNotifier()
     return notifier;
 }
 
+QCoro::Task<> AppUpdateService::checkAndShowUpdate(QWidget *context)
+{
+    Q_UNUSED(context);
+    co_return;
+}
+
 QPointer<AppNavigator> &AppUpdateService::navigatorKey()
 {
     static QPointer<AppNavigator> navigator;

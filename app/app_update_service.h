@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppNavigator;
+class QWidget;
 
 // The installed version and the root navigator handle. The update checks
 // themselves belong to the backend services.
@@ -25,6 +26,11 @@ public:
 
     // True when version text a is lower than b (see the manifest's form X.Y.Z+N).
     static bool isVersionLower(const QString &a, const QString &b);
+
+    // Checks for a published update and shows the update dialog on context
+    // (else on the root navigator) when one is due. Never fails. Until the
+    // backend and the update host are connected there is nothing to offer.
+    static QCoro::Task<> checkAndShowUpdate(QWidget *context = nullptr);
 
     // The root navigator, set by the application root.
     static QPointer<AppNavigator> &navigatorKey();
