@@ -233,7 +233,6 @@ QWidget *buildHeaderStrip(const AlbumInfo &album, const OpenFileHandler &onOpenF
         play.icon = QStringLiteral("music_note");
         play.color = QColor::fromRgba(AppPalette::amber);
         play.height = 34;
-        play.width = 0; // as wide as its content
         const QString audio = album.audioPath;
         play.onTap = [onOpenFile, audio] {
             if (onOpenFile)
@@ -433,9 +432,10 @@ protected:
 class RoundButton : public Tappable
 {
 public:
-    RoundButton(QString icon, std::function<void()> onTap, QWidget *parent)
+    RoundButton(QString icon, QString name, std::function<void()> onTap, QWidget *parent)
         : Tappable(std::move(onTap), parent), m_icon(std::move(icon))
     {
+        setAccessibleName(name);
         setFixedSize(40, 40);
     }
 
@@ -479,7 +479,7 @@ public:
         m_name = new AppTextBlock(QString(), TextStyle{QColor::fromRgba(AppPalette::white), 13, QFont::DemiBold}, 0, this);
         m_name->setMaxLines(1);
         top->addWidget(m_name, 1, Qt::AlignVCenter);
-        top->addWidget(new RoundButton(QStringLiteral("close"), [this] { closeBox(); }, this));
+        top->addWidget(new RoundButton(QStringLiteral("close"), QStringLiteral("إغلاق"), [this] { closeBox(); }, this));
         column->addLayout(top);
 
         m_viewport = new QWidget(this);
@@ -494,14 +494,13 @@ public:
             m_pages.append(page);
         }
         // The previous page lies at the right edge, the next at the left.
-        m_previous = new RoundButton(QStringLiteral("chevron_right"), [this] { goTo(m_index - 1); }, m_viewport);
-        m_next = new RoundButton(QStringLiteral("chevron_left"), [this] { goTo(m_index + 1); }, m_viewport);
+        m_previous = new RoundButton(QStringLiteral("chevron_right"), QStringLiteral("السابق"), [this] { goTo(m_index - 1); }, m_viewport);
+        m_next = new RoundButton(QStringLiteral("chevron_left"), QStringLiteral("التالي"), [this] { goTo(m_index + 1); }, m_viewport);
 
         auto *bottom = new QHBoxLayout;
         bottom->setSpacing(10);
         AppPillButton::Options open;
         open.color = QColor::fromRgba(AppPalette::violet);
-        open.width = 0;
         open.onTap = [this] { openFile(m_paths.value(m_index)); };
         m_open = new AppPillButton(open, this);
         bottom->addWidget(m_open);
@@ -509,7 +508,6 @@ public:
         copy.label = QStringLiteral("نسخ المسار");
         copy.icon = QStringLiteral("content_copy");
         copy.color = QColor::fromRgba(0xFF22D3EE);
-        copy.width = 0;
         copy.onTap = [this] { copyPath(); };
         bottom->addWidget(new AppPillButton(copy, this));
         bottom->addStretch(1);
