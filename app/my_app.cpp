@@ -4,9 +4,11 @@
 #include "app_navigator.h"
 #include "app_theme.h"
 #include "app_update_service.h"
+#include "home_screen.h"
 #include "platform/desktop_window_manager.h"
 #include "platform/desktop_window_title_bar.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -24,9 +26,9 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
 
     m_navigator = new AppNavigator;
     m_navigator->setPageTransitionsBuilder(theme.pageTransitionsBuilder);
-    // The home page; an empty box until there is one.
-    m_navigator->push(new QWidget);
     AppUpdateService::navigatorKey() = m_navigator;
+    m_home = new HomeScreen;
+    m_navigator->push(m_home);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -45,4 +47,38 @@ void MyApp::keyPressEvent(QKeyEvent *event)
     if (AppNavigator::isBackKey(event) && m_navigator->back())
         return;
     QWidget::keyPressEvent(event);
+}
+
+void MyApp::closeEvent(QCloseEvent *event)
+{
+    if (m_shutDown || !m_home) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    // The window goes at once; the close itself waits for the engine.
+    event->ignore();
+    hide();
+    if (!m_closing) {
+        m_closing = true;
+        shutDownThenClose();
+    }
+}
+
+QCoro::Task<> MyApp::shutDownThenClose()
+{
+    const QPointer<MyApp> self(this);
+    try {
+        if (m_home)
+            co_await m_home->dispose();
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    m_shutDown = true;
+    close();
+}
+
+HomeScreen *MyApp::home() const
+{
+    return m_home;
 }
