@@ -3,6 +3,7 @@
 #include "app_theme.h"
 #include "elided_label.h"
 #include "glass_painting.h"
+#include "network_image.h"
 #include "tap_surface.h"
 #include "youtube_trim_rules.h"
 
@@ -85,7 +86,16 @@ public:
 
     void setAddress(const std::optional<QString> &address)
     {
-        m_hasAddress = address && !address->isEmpty();
+        const QString text = address.value_or(QString());
+        if (text == m_address)
+            return;
+        m_address = text;
+        delete m_loader;
+        m_loader = nullptr;
+        if (!m_address.isEmpty()) {
+            m_loader = new NetworkImageLoader({m_address, std::nullopt, 2 * width()}, this);
+            connect(m_loader, &NetworkImageLoader::finished, this, qOverload<>(&QWidget::update));
+        }
         update();
     }
 
@@ -94,12 +104,25 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF box = QRectF(rect());
-        if (!m_hasAddress) {
+        if (m_address.isEmpty()) {
             GlassPainting::paintRoundedBox(painter, box, 12, withOpacity(AppPalette::violet, 18),
                                            withOpacity(AppPalette::lilac, 30), 1);
             GlassPainting::paintIcon(painter, box.center(), QStringLiteral("play_arrow"), 24,
                                      QColor::fromRgba(AppPalette::lilac));
+            return;
+        }
+        if (m_loader && m_loader->state() == NetworkImageLoader::State::Loaded && !m_loader->image().isNull()) {
+            const QImage &image = m_loader->image();
+            // Cover the box, cut to its corners.
+            const QSizeF scaled = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+            const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2,
+                                scaled.width(), scaled.height());
+            QPainterPath clip;
+            clip.addRoundedRect(box, 12, 12);
+            painter.setClipPath(clip);
+            painter.drawImage(target, image);
             return;
         }
         GlassPainting::paintRoundedBox(painter, box, 12, withOpacity(AppPalette::white, 6),
@@ -109,7 +132,8 @@ protected:
     }
 
 private:
-    bool m_hasAddress = false;
+    QString m_address;
+    QPointer<NetworkImageLoader> m_loader;
 };
 
 // The switch of the trimming row.
