@@ -60,13 +60,31 @@ AppGlassCard::AppGlassCard(QWidget *child, Options options, QWidget *parent)
       m_tap(new TapSurface(this, m_options.onTap))
 {
     wrap(this, child, m_options.margin + m_options.padding);
+    m_shadowLayer = OverflowLayer::attach(this, OverflowLayer::Stacking::Below, shadowReach(),
+                                          [this](QPainter &painter, const QRectF &r) {
+                                              const QRectF box = r.marginsRemoved(QMarginsF(m_options.margin));
+                                              GlassPainting::paintBoxShadows(painter, box, m_options.borderRadius,
+                                                                             m_style.shadows);
+                                          });
+}
+
+QMargins AppGlassCard::shadowReach() const
+{
     const QMarginsF reach = GlassPainting::shadowExtent(m_style.shadows);
-    const QMargins extent(int(std::ceil(reach.left())), int(std::ceil(reach.top())), int(std::ceil(reach.right())),
-                          int(std::ceil(reach.bottom())));
-    OverflowLayer::attach(this, OverflowLayer::Stacking::Below, extent, [this](QPainter &painter, const QRectF &r) {
-        const QRectF box = r.marginsRemoved(QMarginsF(m_options.margin));
-        GlassPainting::paintBoxShadows(painter, box, m_options.borderRadius, m_style.shadows);
-    });
+    return QMargins(int(std::ceil(reach.left())), int(std::ceil(reach.top())), int(std::ceil(reach.right())),
+                    int(std::ceil(reach.bottom())));
+}
+
+void AppGlassCard::setLook(std::optional<QColor> accentColor, std::optional<QColor> borderColor)
+{
+    if (accentColor == m_options.accentColor && borderColor == m_options.borderColor)
+        return;
+    m_options.accentColor = accentColor;
+    m_options.borderColor = borderColor;
+    m_style = styleFor(m_options);
+    m_shadowLayer->setExtent(shadowReach());
+    m_shadowLayer->update();
+    update();
 }
 
 bool AppGlassCard::isTappable() const

@@ -45,6 +45,9 @@ public:
     QWidget *child() const { return m_child; }
     const Style &style() const { return m_style; }
     bool isTappable() const;
+    // Another accent and border for the same card, for owners whose state
+    // changes its look.
+    void setLook(std::optional<QColor> accentColor, std::optional<QColor> borderColor);
     // The card itself: the widget less its margin.
     QRect cardRect() const { return rect().marginsRemoved(m_options.margin); }
 
@@ -52,10 +55,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QMargins shadowReach() const;
+
     QWidget *m_child;
     Options m_options;
     Style m_style;
     TapSurface *m_tap;
+    OverflowLayer *m_shadowLayer;
 };
 
 // The plain inner card: a faint tinted gradient and a thin border, no blur,

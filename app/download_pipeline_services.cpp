@@ -25,6 +25,14 @@ QCoro::Task<> recordQuietly(QString speedLabel, QString link, double sizeMb)
     }
 }
 
+QCoro::Task<> heartbeatQuietly(QWidget *context)
+{
+    try {
+        co_await AnalyticsService::trackDeviceHeartbeat(context);
+    } catch (...) {
+    }
+}
+
 qint64 monotonicNow()
 {
     static QElapsedTimer clock = [] {
@@ -42,6 +50,7 @@ DownloadPipelineServices realServices()
     services.recordDownloadEvent = [](QString speedLabel, QString link, double sizeMb) {
         recordQuietly(std::move(speedLabel), std::move(link), sizeMb);
     };
+    services.trackDeviceHeartbeat = [](QWidget *context) { heartbeatQuietly(context); };
     services.monotonicMs = monotonicNow;
     return services;
 }

@@ -5,8 +5,11 @@
 
 #include <functional>
 
-// What the link inspector and the download controller use from outside the
-// download road: the engine self-heal, the statistics and a clock. Tests
+class QWidget;
+
+// What the link inspector, the download controller and the main download page
+// use from outside the download road: the engine self-heal, the statistics,
+// the device heartbeat and a clock. Tests
 // replace members; reset() brings back the real ones.
 struct DownloadPipelineServices
 {
@@ -14,6 +17,8 @@ struct DownloadPipelineServices
     std::function<QCoro::Task<bool>()> attemptSelfHeal;
     // Started without waiting; never fails towards the caller.
     std::function<void(QString speedLabel, QString link, double sizeMb)> recordDownloadEvent;
+    // Started without waiting, on behalf of the screen in context.
+    std::function<void(QWidget *context)> trackDeviceHeartbeat;
     // Milliseconds of a monotonic clock, for the average speed.
     std::function<qint64()> monotonicMs;
 

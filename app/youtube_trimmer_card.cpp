@@ -1,7 +1,9 @@
 #include "youtube_trimmer_card.h"
 
+#include "app_cards.h"
+#include "app_text_fields.h"
 #include "app_theme.h"
-#include "elided_label.h"
+#include "app_text_block.h"
 #include "glass_painting.h"
 #include "network_image.h"
 #include "tap_surface.h"
@@ -39,41 +41,6 @@ QString asciiDigits(const QString &text)
     }
     return out;
 }
-
-QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(style.font());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
-    return label;
-}
-
-// A glyph of the icon font as a fixed-size widget.
-class GlyphWidget : public QWidget
-{
-public:
-    GlyphWidget(QString name, qreal size, QColor color, QWidget *parent)
-        : QWidget(parent), m_name(std::move(name)), m_size(size), m_color(color)
-    {
-        setFixedSize(qCeil(size) + 2, qCeil(size) + 2);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        GlassPainting::paintIcon(painter, QRectF(rect()).center(), m_name, m_size, m_color);
-    }
-
-private:
-    QString m_name;
-    qreal m_size;
-    QColor m_color;
-};
 
 } // namespace
 
@@ -507,12 +474,12 @@ YouTubeTrimmerCard::YouTubeTrimmerCard(qint64 totalSeconds, QString title, std::
     : QWidget(parent), m_totalSeconds(totalSeconds), m_title(std::move(title)),
       m_thumbnailUrl(std::move(thumbnailUrl)), m_onChanged(std::move(onChanged))
 {
-    setAttribute(Qt::WA_StyledBackground, false);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addWidget(buildHeader());
-    auto *divider = new QWidget(this);
+    auto *divider = new QWidget(content);
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
     QPalette dividerPalette = divider->palette();
@@ -521,6 +488,15 @@ YouTubeTrimmerCard::YouTubeTrimmerCard(qint64 totalSeconds, QString title, std::
     layout->addWidget(divider);
     layout->addWidget(buildSwitchRow());
     layout->addWidget(buildTrimSection());
+    AppGlassCard::Options card;
+    card.padding = QMargins(cardPadding, cardPadding, cardPadding, cardPadding);
+    m_card = new AppGlassCard(content, card, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_card);
+    // The fields' own order, once every widget has its final parent.
+    for (int i = 0; i + 1 < m_parts.size(); ++i)
+        QWidget::setTabOrder(m_parts.at(i)->field(), m_parts.at(i + 1)->field());
     resetToFull();
 }
 
@@ -545,14 +521,13 @@ QWidget *YouTubeTrimmerCard::buildHeader()
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
-    m_titleLabel = new ElidedLabel(header);
-    m_titleLabel->setFont(uiFont(14, QFont::Bold));
-    m_titleLabel->setText(m_title);
+    m_titleLabel = new AppTextBlock(m_title, {QColor(Qt::white), 14, QFont::Bold}, 0, header);
+    m_titleLabel->setMaxLines(1);
     texts->addWidget(m_titleLabel);
 
     auto *chipRow = new QHBoxLayout;
     chipRow->setSpacing(5);
-    chipRow->addWidget(new GlyphWidget(QStringLiteral("timer"), 14, QColor::fromRgba(AppPalette::lilac), header));
+    chipRow->addWidget(new AppFieldIcon(QStringLiteral("timer"), QColor::fromRgba(AppPalette::lilac), 14, header));
     m_durationChip = plainLabel(QString(), {withOpacity(AppPalette::white, 70), 11.5, QFont::DemiBold}, header);
     chipRow->addWidget(m_durationChip);
     chipRow->addStretch(1);
@@ -568,7 +543,7 @@ QWidget *YouTubeTrimmerCard::buildSwitchRow()
     auto *row = new QHBoxLayout(m_switchRow);
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(10);
-    row->addWidget(new GlyphWidget(QStringLiteral("content_cut"), 20, QColor::fromRgba(AppPalette::lilac),
+    row->addWidget(new AppFieldIcon(QStringLiteral("content_cut"), QColor::fromRgba(AppPalette::lilac), 20,
                                    m_switchRow));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -606,9 +581,6 @@ QWidget *YouTubeTrimmerCard::buildTrimSection()
 
     m_verdict = new TrimVerdictBox(m_trimSection);
     column->addWidget(m_verdict);
-
-    for (int i = 0; i + 1 < m_parts.size(); ++i)
-        QWidget::setTabOrder(m_parts.at(i)->field(), m_parts.at(i + 1)->field());
     return m_trimSection;
 }
 
@@ -623,7 +595,7 @@ QWidget *YouTubeTrimmerCard::buildTimePickerGroup(bool isStart, TimePartControll
     auto *heading = new QHBoxLayout;
     heading->setSpacing(5);
     heading->addStretch(1);
-    heading->addWidget(new GlyphWidget(isStart ? QStringLiteral("play_arrow") : QStringLiteral("stop"), 16, color,
+    heading->addWidget(new AppFieldIcon(isStart ? QStringLiteral("play_arrow") : QStringLiteral("stop"), color, 16,
                                        group));
     heading->addWidget(plainLabel(isStart ? QStringLiteral("وقت البداية (من)") : QStringLiteral("وقت النهاية (إلى)"),
                                   {color, 12, QFont::Bold}, group));
@@ -782,15 +754,15 @@ void YouTubeTrimmerCard::refresh()
     m_switch->setOn(m_trimEnabled);
     m_switchSubtitle->setText(m_trimEnabled ? QStringLiteral("تم تفعيل الاقتطاف: حدد وقت البداية والنهاية")
                                             : QStringLiteral("تنزيل جزء دون الحاجة لتحميل كامل الفيديو"));
-    QPalette palette = m_switchSubtitle->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(m_trimEnabled ? AppPalette::lilac : AppPalette::grey));
-    m_switchSubtitle->setPalette(palette);
+    applyTextStyle(m_switchSubtitle, {QColor::fromRgba(m_trimEnabled ? AppPalette::lilac : AppPalette::grey), 11.5});
     m_trimSection->setVisible(m_trimEnabled);
+    // The border and the glow grow stronger while trimming is on.
+    m_card->setLook(m_trimEnabled ? std::optional<QColor>(QColor::fromRgba(AppPalette::violet)) : std::nullopt,
+                    withOpacity(AppPalette::lilac, m_trimEnabled ? 55 : 22));
     const qint64 start = startTotalSeconds(), end = endTotalSeconds();
     m_verdict->setVerdict(YouTubeTrimRules::verdictText(start, end, m_totalSeconds),
                           YouTubeTrimRules::isSelectionValid(start, end, m_totalSeconds));
     updateGeometry();
-    update();
 }
 
 void YouTubeTrimmerCard::resizeEvent(QResizeEvent *event)
@@ -805,24 +777,4 @@ void YouTubeTrimmerCard::placeGroups()
     const auto direction = inner >= groupsSideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (m_groupsLayout->direction() != direction)
         m_groupsLayout->setDirection(direction);
-}
-
-void YouTubeTrimmerCard::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
-    // The border and the glow grow stronger while trimming is on.
-    const qreal strength = m_trimEnabled ? 1.0 : 0.0;
-    const QList<GlassPainting::BoxShadow> shadows{
-        {withOpacity(AppPalette::black, 22), 18, 0, QPointF(0, 6)},
-        {withOpacity(AppPalette::violet, 10 + 14 * strength), 22, -2, QPointF(0, 4)},
-    };
-    GlassPainting::paintBoxShadows(painter, card, 20, shadows);
-    const QList<QColor> stops{withOpacity(alphaBlend(withOpacity(AppPalette::violet, 14 + 6 * strength),
-                                                     QColor::fromRgba(AppPalette::cardStop1)),
-                                          85),
-                              withOpacity(AppPalette::cardStop2, 80), withOpacity(AppPalette::cardStop3, 78)};
-    GlassPainting::paintRoundedBox(painter, card, 20, GlassPainting::diagonalGradient(card, stops),
-                                   withOpacity(AppPalette::lilac, 22 + 33 * strength), 1.2 + 0.4 * strength);
 }

@@ -10,7 +10,8 @@
 #include <functional>
 #include <optional>
 
-class ElidedLabel;
+class AppGlassCard;
+class AppTextBlock;
 class QBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -145,7 +146,6 @@ public:
     QWidget *switchRow() const { return m_switchRow; }
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -170,8 +170,9 @@ private:
     QList<TimePartController *> m_parts;
     QList<TrimTimeFieldBox *> m_boxes;
     QList<QWidget *> m_hourWidgets; // hour boxes and the colons before them
+    AppGlassCard *m_card = nullptr;
     TrimThumbnail *m_thumbnail = nullptr;
-    ElidedLabel *m_titleLabel = nullptr;
+    AppTextBlock *m_titleLabel = nullptr;
     QLabel *m_durationChip = nullptr;
     QWidget *m_switchRow = nullptr;
     TapSurface *m_switchTap = nullptr;

@@ -31,6 +31,9 @@ A request without steps is answered {"ok": true, "result": {"action": A,
   {"stderr": text}              a standard-error line
   {"exit": code}                exit with that code
   {"kill": signal}              kill itself with a signal
+  {"waitFor": action}           hold the steps after it until a later request
+                                of that action arrives (their "afterMs" then
+                                counts from its arrival)
 """
 import heapq
 import itertools
@@ -58,6 +61,7 @@ class FakeEngine:
         self.stdin_open = True
         self.pending_input = b""
         self.deadline = now_ms() + scenario.get("lifetimeMs", 120000)
+        self.parked = []  # (action, steps, request) waiting for a request of that action
 
     # Output ------------------------------------------------------------
     @staticmethod
@@ -79,7 +83,10 @@ class FakeEngine:
     # Scheduling --------------------------------------------------------
     def schedule(self, steps, request=None):
         at = now_ms()
-        for step in steps:
+        for index, step in enumerate(steps):
+            if "waitFor" in step:
+                self.parked.append((step["waitFor"], steps[index + 1:], request))
+                return
             at += step.get("afterMs", 0)
             heapq.heappush(self.events, (at, next(self.order), step, request))
 
@@ -149,6 +156,10 @@ class FakeEngine:
                 self.write_line({"type": "response", "id": request.get("id"), "ok": True, "result": {}})
                 os._exit(0)
             return
+        waiting = [entry for entry in self.parked if entry[0] == action]
+        self.parked = [entry for entry in self.parked if entry[0] != action]
+        for _, steps, parked_request in waiting:
+            self.schedule(steps, parked_request)
         by_order = self.scenario.get("requests", [])
         index = self.request_index
         self.request_index += 1
