@@ -1,6 +1,8 @@
 #include "active_downloads_service.h"
+#include "fake_engine_scenario.h"
 #include "home_download_controller.h"
 #include "platform/app_paths.h"
+#include "platform/platform_bridge.h"
 #include "scripted_pipeline.h"
 #include "test_support.h"
 
@@ -282,6 +284,29 @@ private slots:
         QTRY_VERIFY(taskOf(kUrl) && taskOf(kUrl)->isPaused);
         QVERIFY(!taskOf(kUrl)->isDownloading);
         QCOMPARE(taskOf(kUrl)->downloadedBytes, 4096);
+    }
+
+    void retryThroughTheEngine()
+    {
+        // The engine refuses once, the self-heal repairs it, the same request succeeds.
+        FakeEngineScenario scenario(R"({"requests": [
+            [{"reply": {"ok": false, "error": "Unsupported URL"}}],
+            [{"afterMs": 20, "reply": {"ok": true, "result": {"status": "SUCCESS", "fileSize": "2.0 MB"}}}]]})");
+        DownloadService::instance().setInvokerForTesting({});
+        pipeline.healAnswers = {true};
+        pipeline.nowMs = 0;
+
+        const DownloadExecutionResult result = download();
+        QCoro::waitFor(PlatformBridge::instance().disposeDesktopEngine());
+        QCOMPARE(toString(result.status), toString(Status::success));
+        QCOMPARE(pipeline.healCount, 1);
+        QList<QJsonObject> requests = scenario.records("request");
+        requests.removeIf([](const QJsonObject &r) { return r.value("action") != QJsonValue("downloadVideo"); });
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[1].value("params"), requests[0].value("params"));
+        QCOMPARE(requests[0].value("params").toObject().value("url"), QJsonValue(kUrl));
+        QCOMPARE(requests[0].value("params").toObject().value("formatId"), QJsonValue("137"));
+        QCOMPARE(result.sizeMb, 2.0);
     }
 
     void galleryDownload_data()
