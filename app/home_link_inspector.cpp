@@ -1,7 +1,15 @@
 #include "home_link_inspector.h"
 
+#include "app_buttons.h"
+#include "app_dialogs.h"
+#include "app_text_block.h"
+#include "download_dialogs.h"
+#include "download_pipeline_services.h"
+#include "download_service.h"
 #include "json_number.h"
 #include "platform/desktop_storage_service.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -171,4 +179,112 @@ HomeLinkInspector::Confirmation HomeLinkInspector::fallbackConfirmation()
     Confirmation sheet;
     sheet.title = QStringLiteral("رابط وسائط جاهز للتحميل");
     return sheet;
+}
+
+namespace {
+
+void showFailureDialog(QWidget *context, const HomeLinkInspector::FailureNotice &notice)
+{
+    auto *message = new AppTextBlock(notice.message, TextStyle{QColor::fromRgba(AppPalette::dialogText), 13}, 1.5);
+    message->setObjectName(QStringLiteral("failureMessage"));
+    QPointer<QWidget> messageHandle(message);
+    AppLuxuryButton::Options ok;
+    ok.label = QStringLiteral("حسناً");
+    ok.color = QColor::fromRgba(AppPalette::violet);
+    ok.onTap = [messageHandle] { AppDialogs::close(messageHandle.data(), true); };
+    auto *okButton = new AppLuxuryButton(ok);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    AppDialogOptions options;
+    options.actions = {okButton};
+    options.showCloseButton = false;
+    options.subtitle = notice.subtitle;
+    // Nobody waits for the answer: the dialog only informs.
+    AppDialogs::show<bool>(context, message, notice.isPrivate ? QStringLiteral("lock") : QStringLiteral("error_outline"),
+                           notice.title, options);
+}
+
+void openRoute(QWidget *context, const InspectionHandlers &handlers, HomeLinkInspector::Route route)
+{
+    if (auto *notice = std::get_if<HomeLinkInspector::FailureNotice>(&route)) {
+        handlers.onStatus(false, notice->message, true);
+        if (context)
+            showFailureDialog(context, *notice);
+    } else if (auto *post = std::get_if<HomeLinkInspector::PhotoPost>(&route)) {
+        handlers.onStatus(false, QString(), false);
+        if (!context)
+            return;
+        auto onGallery = handlers.onGalleryDownload;
+        const QString title = post->title;
+        const QString platform = post->platform;
+        showGalleryImagesBottomSheet(
+            context, post->images, post->musicUrl,
+            [onGallery, title, platform](QStringList selected, std::optional<QString> musicUrl) {
+                if (onGallery)
+                    onGallery({title, std::move(selected), platform, std::move(musicUrl)});
+            },
+            post->platform);
+    } else if (auto *sheet = std::get_if<HomeLinkInspector::Confirmation>(&route)) {
+        handlers.onStatus(false, QString(), false);
+        if (context)
+            showDownloadConfirmationSheet(context, handlers.onCancel, handlers.onConfirm, sheet->thumbnailUrl,
+                                          sheet->title, sheet->options);
+    } else if (auto *data = std::get_if<YouTubeInspectionData>(&route)) {
+        handlers.onStatus(false, QString(), false);
+        if (handlers.onYouTubeData)
+            handlers.onYouTubeData(*data);
+    }
+}
+
+} // namespace
+
+QCoro::Task<> HomeLinkInspector::inspectAndRoute(QWidget *context, InspectionHandlers handlers, int requestId,
+                                                 QString url)
+{
+    const QPointer<QWidget> page(context);
+    const auto current = [&] { return !handlers.isRequestCurrent || handlers.isRequestCurrent(requestId); };
+    const auto status = [&](bool loading, const QString &message, bool isError) {
+        if (handlers.onStatus)
+            handlers.onStatus(loading, message, isError);
+    };
+    InspectionHandlers routed = handlers;
+    routed.onStatus = status;
+
+    bool failed = false;
+    try {
+        status(true, QStringLiteral("جاري تحليل الرابط..."), false);
+        QJsonObject info = co_await DownloadService::instance().getVideoInfo(url);
+        if (!current())
+            co_return;
+        if (isCancelled(info)) {
+            status(false, QStringLiteral("تم إلغاء عملية الفحص بالكامل"), false);
+            co_return;
+        }
+        if (needsSelfHeal(info)) {
+            status(true, QStringLiteral("جاري فحص تحديث تلقائي للمحرك وإعادة المحاولة..."), false);
+            const bool healed = co_await DownloadPipelineServices::current().attemptSelfHeal();
+            if (!current())
+                co_return;
+            if (healed) {
+                info = co_await DownloadService::instance().getVideoInfo(url);
+                if (!current())
+                    co_return;
+                // The retry may have been cancelled as well.
+                if (isCancelled(info)) {
+                    status(false, QStringLiteral("تم إلغاء عملية الفحص بالكامل"), false);
+                    co_return;
+                }
+            }
+        }
+        openRoute(page.data(), routed, route(info));
+    } catch (...) {
+        failed = true;
+    }
+    if (!failed || !current())
+        co_return;
+    status(false, QString(), false);
+    if (page) {
+        const Confirmation fallback = fallbackConfirmation();
+        showDownloadConfirmationSheet(page.data(), handlers.onCancel, handlers.onConfirm, fallback.thumbnailUrl,
+                                      fallback.title, fallback.options);
+    }
 }
