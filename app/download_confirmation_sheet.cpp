@@ -479,8 +479,9 @@ QCoro::Task<> runConfirmationSheet(QPointer<QWidget> context, std::function<void
         confirm->setObjectName(QStringLiteral("confirmButton"));
         AppDialogOptions dialog;
         dialog.actions = {cancel, confirm};
-        answer = co_await AppDialogs::show<bool>(context.data(), body, QStringLiteral("file_download"),
-                                                 QStringLiteral("تأكيد التحميل"), dialog);
+        const QString icon = QStringLiteral("file_download");
+        const QString heading = QStringLiteral("تأكيد التحميل");
+        answer = co_await AppDialogs::show<bool>(context.data(), body, icon, heading, dialog);
     } catch (...) {
         answer.reset();
     }

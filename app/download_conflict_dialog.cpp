@@ -191,8 +191,9 @@ QCoro::Task<> runConflictDialog(QPointer<QWidget> context, QString runningTitle,
         column->addSpacing(10);
         column->addWidget(keep);
 
-        choice = co_await AppDialogs::show<int>(context.data(), body, QStringLiteral("hourglass_top"),
-                                                QStringLiteral("تنبيه: يوجد تحميل نشط حالياً"));
+        const QString icon = QStringLiteral("hourglass_top");
+        const QString heading = QStringLiteral("تنبيه: يوجد تحميل نشط حالياً");
+        choice = co_await AppDialogs::show<int>(context.data(), body, icon, heading);
     } catch (...) {
         choice.reset();
     }

@@ -308,10 +308,11 @@ QCoro::Task<> runQualitySheet(QPointer<QWidget> context, QJsonArray formats,
         options.subtitle = QStringLiteral("اختر الدقة المطلوبة للبدء في التحميل فوراً");
         options.maxWidth = 460;
         options.actions = {cancelButton(body, 40, 12)};
-        const QString trimmed = title.trimmed();
-        chosen = co_await AppDialogs::show<QString>(context.data(), body, QStringLiteral("video_collection"),
-                                                    trimmed.isEmpty() ? QStringLiteral("اختيار جودة الفيديو") : trimmed,
-                                                    options);
+        const QString icon = QStringLiteral("video_collection");
+        QString heading = title.trimmed();
+        if (heading.isEmpty())
+            heading = QStringLiteral("اختيار جودة الفيديو");
+        chosen = co_await AppDialogs::show<QString>(context.data(), body, icon, heading, options);
     } catch (...) {
         chosen.reset();
     }
@@ -360,6 +361,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         for (const QString &address : selection->images())
             m_shown.insert(address, selection->isSelected(address) ? 1 : 0);
+        setProperty("columns", m_columns);
     }
 
     int count() const { return int(m_selection->images().size()); }
@@ -421,6 +423,15 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        // Where the tiles are, for whoever drives the grid from outside.
+        QList<QRect> boxes;
+        for (int i = 0; i < count(); ++i)
+            boxes.append(tileRect(i).toRect());
+        setProperty("tileRects", QVariant::fromValue(boxes));
+    }
+
     void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(this);
@@ -780,7 +791,8 @@ QCoro::Task<> runGalleryPicker(QPointer<QWidget> context, QStringList images, QS
         auto *panel = new AppGlassDialog(dialog);
         panel->setObjectName(QStringLiteral("galleryPicker"));
         panel->setMaximumWidth(layout.maxWidth);
-        answer = co_await navigator->showModal<GalleryPickerAnswer>(panel, AppDialogs::routeOptions());
+        const ModalRouteOptions route = AppDialogs::routeOptions();
+        answer = co_await navigator->showModal<GalleryPickerAnswer>(panel, route);
     } catch (...) {
         answer.reset();
     }

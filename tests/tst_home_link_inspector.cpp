@@ -1,4 +1,8 @@
+#include "dialog_test_window.h"
+#include "fake_engine_scenario.h"
 #include "home_link_inspector.h"
+#include "platform/platform_bridge.h"
+#include "scripted_pipeline.h"
 #include "test_support.h"
 
 #include <QJsonDocument>
@@ -22,7 +26,62 @@ class TestHomeLinkInspector : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<DialogTestWindow> m_ui;
+    ScriptedPipeline pipeline;
+    QStringList m_events; // what the handlers were told, in order
+    int m_currentRequest = 1;
+
+    InspectionHandlers handlers()
+    {
+        InspectionHandlers h;
+        h.isRequestCurrent = [this](int id) { return id == m_currentRequest; };
+        h.onCancel = [this] { m_events.append("cancel"); };
+        h.onConfirm = [this] { m_events.append("confirm"); };
+        h.onGalleryDownload = [this](GalleryDownloadChoice choice) {
+            m_events.append("gallery:" + choice.title + "|" + choice.platformName + "|" +
+                            choice.selectedUrls.join(',') + "|" + choice.musicUrl.value_or("none"));
+        };
+        h.onStatus = [this](bool loading, QString message, bool isError) {
+            m_events.append(QString("status:%1:%2:%3").arg(loading).arg(message).arg(isError));
+        };
+        h.onYouTubeData = [this](YouTubeInspectionData data) {
+            m_events.append("youtube:" + data.title + ":" + QString::number(data.formats.size()));
+        };
+        return h;
+    }
+
+    void inspect(int requestId = 1)
+    {
+        QCoro::waitFor(HomeLinkInspector::inspectAndRoute(m_ui->page, handlers(), requestId, "https://site.example/p/1"));
+        DialogTestWindow::settle();
+    }
+
+    // The title of the dialog on top, and what it holds.
+    QString opened() const
+    {
+        AppGlassDialog *dialog = m_ui->topDialog();
+        if (!dialog)
+            return m_ui->nav->routes().isEmpty() ? QString("nothing") : QString("another route");
+        const QWidget *content = dialog->content();
+        return dialog->titleLabel()->text() + " [" + (content ? content->objectName() : QString()) + "]";
+    }
+
 private slots:
+    void init()
+    {
+        m_ui = std::make_unique<DialogTestWindow>();
+        pipeline = ScriptedPipeline();
+        pipeline.install();
+        m_events.clear();
+        m_currentRequest = 1;
+    }
+
+    void cleanup()
+    {
+        m_ui.reset();
+        ScriptedPipeline::uninstall();
+    }
+
     void cancelled_data()
     {
         QTest::addColumn<QString>("reply");
@@ -199,6 +258,175 @@ private slots:
     {
         QFETCH(QString, reply);
         QVERIFY_THROWS_EXCEPTION(InspectionReplyError, HomeLinkInspector::route(parse(reply.toUtf8())));
+    }
+
+    void inspection_data()
+    {
+        QTest::addColumn<QStringList>("replies");
+        QTest::addColumn<QList<bool>>("heals");
+        QTest::addColumn<int>("healCount");
+        QTest::addColumn<int>("inspections");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("lastStatus");
+
+        const QString ended = "status:0::0";
+        QTest::newRow("cancelled") << QStringList{R"({"status":"CANCELLED"})"} << QList<bool>{} << 0 << 1
+                                   << "nothing" << "status:0:تم إلغاء عملية الفحص بالكامل:0";
+        QTest::newRow("private post")
+            << QStringList{R"({"status":"ERROR","error_code":"PRIVATE_OR_UNAVAILABLE","message":"خاص","platform":"Instagram"})"}
+            << QList<bool>{true} << 0 << 1 << "منشور خاص أو غير متاح [failureMessage]" << "status:0:خاص:1";
+        QTest::newRow("bridge failure")
+            << QStringList{R"({"status":"ERROR","error":"engine missing","title":"رابط وسائط","thumbnail":""})"}
+            << QList<bool>{false} << 1 << 1 << "تعذر فحص الرابط [failureMessage]" << "status:0:engine missing:1";
+        QTest::newRow("youtube without formats")
+            << QStringList{R"({"is_youtube":true,"error":"Sign in","formats":[]})"} << QList<bool>{false} << 1 << 1
+            << "تعذر فحص الرابط [failureMessage]" << "status:0:Sign in:1";
+        QTest::newRow("one retry after a heal")
+            << QStringList{R"({"status":"ERROR","message":"a"})", R"({"status":"ERROR","message":"b"})",
+                           R"({"title":"never asked"})"}
+            << QList<bool>{true, true} << 1 << 2 << "تعذر فحص الرابط [failureMessage]" << "status:0:b:1";
+        QTest::newRow("healed")
+            << QStringList{R"({"status":"ERROR","message":"a"})", R"({"title":"Reel","platform":"Facebook"})"}
+            << QList<bool>{true} << 1 << 2 << "تأكيد التحميل [confirmationBody]" << ended;
+        QTest::newRow("retry cancelled")
+            << QStringList{R"({"status":"ERROR","message":"a"})", R"({"cancelled":true})"} << QList<bool>{true} << 1
+            << 2 << "nothing" << "status:0:تم إلغاء عملية الفحص بالكامل:0";
+        QTest::newRow("slideshow without images")
+            << QStringList{R"({"is_tiktok_slideshow":true,"images":[],"title":"T"})"} << QList<bool>{} << 0 << 1
+            << "تأكيد التحميل [confirmationBody]" << ended;
+        QTest::newRow("x gallery")
+            << QStringList{R"({"is_x_gallery":true,"images":["a","b"],"music_url":"m.mp3"})"} << QList<bool>{} << 0
+            << 1 << "ألبوم صور منصة إكس [galleryPickerBody]" << ended;
+        QTest::newRow("youtube") << QStringList{R"({"is_youtube":true,"title":"Talk","formats":[{"format_id":"18"}]})"}
+                                 << QList<bool>{} << 0 << 1 << "nothing" << ended;
+        QTest::newRow("unreadable reply") << QStringList{"[1, 2]"} << QList<bool>{} << 0 << 1
+                                          << "تأكيد التحميل [confirmationBody]" << ended;
+        QTest::newRow("title of the wrong kind") << QStringList{R"({"title":5})"} << QList<bool>{} << 0 << 1
+                                                 << "تأكيد التحميل [confirmationBody]" << ended;
+        QTest::newRow("bridge throws") << QStringList{"throw"} << QList<bool>{} << 0 << 1
+                                       << "تأكيد التحميل [confirmationBody]" << ended;
+    }
+
+    void inspection()
+    {
+        QFETCH(QStringList, replies);
+        QFETCH(QList<bool>, heals);
+        QFETCH(int, healCount);
+        QFETCH(int, inspections);
+        QFETCH(QString, opened);
+        QFETCH(QString, lastStatus);
+        pipeline.replies = replies;
+        pipeline.healAnswers = heals;
+        inspect();
+        QCOMPARE(this->opened(), opened);
+        QCOMPARE(pipeline.healCount, healCount);
+        QCOMPARE(pipeline.count("getVideoInfo"), inspections);
+        QCOMPARE(pipeline.calls.first().arguments.value("url").toString(), QString("https://site.example/p/1"));
+        QVERIFY(!m_events.isEmpty());
+        QCOMPARE(m_events.first(), QString("status:1:جاري تحليل الرابط...:0"));
+        QStringList statuses = m_events.filter(QRegularExpression("^status:"));
+        QCOMPARE(statuses.last(), lastStatus);
+        if (healCount > 0)
+            QVERIFY(statuses.contains("status:1:جاري فحص تحديث تلقائي للمحرك وإعادة المحاولة...:0"));
+    }
+
+    void failureDialogLooks()
+    {
+        pipeline.replies = {R"({"status":"ERROR","error_code":"PRIVATE_OR_UNAVAILABLE","message":"m","platform":"Instagram"})"};
+        inspect();
+        AppGlassDialog *dialog = m_ui->topDialog();
+        QVERIFY(dialog);
+        QVERIFY(!dialog->closeButton());
+        QCOMPARE(dialog->subtitleLabel()->text(), QString("Instagram"));
+        auto *ok = dialog->findChild<QWidget *>("okButton");
+        QVERIFY(ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTRY_VERIFY(m_ui->nav->routes().isEmpty());
+    }
+
+    void youTubeDetailsGoBackToThePage()
+    {
+        pipeline.replies = {R"({"is_youtube":true,"status":"ERROR","formats":[{"format_id":"18"},{"format_id":"22"}]})"};
+        inspect();
+        QVERIFY(m_events.contains("youtube:فيديو يوتيوب:2"));
+    }
+
+    void confirmationHandlersReachThePage()
+    {
+        pipeline.replies = {R"({"title":"Reel"})"};
+        inspect();
+        QTest::mouseClick(m_ui->topDialog()->findChild<QWidget *>("confirmButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_events.last(), QString("confirm"));
+
+        pipeline.replies = {R"({"title":"Reel"})"};
+        inspect();
+        m_ui->dismiss("barrier");
+        QTRY_COMPARE(m_events.last(), QString("cancel"));
+    }
+
+    void xOffersNoMusic()
+    {
+        pipeline.replies = {R"({"is_x_gallery":true,"images":["a"],"music_url":"m.mp3"})"};
+        inspect();
+        QVERIFY(m_ui->topDialog()->findChild<QWidget *>("galleryPickerBody"));
+        QVERIFY(!m_ui->topDialog()->findChild<QWidget *>("musicToggle"));
+        QTest::mouseClick(m_ui->topDialog()->findChild<QWidget *>("downloadButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_events.last(), QString("gallery:x_photos|X|a|none"));
+    }
+
+    void pickerChoiceReachesThePage()
+    {
+        pipeline.replies = {R"({"is_instagram_gallery":true,"images":["a","b"],"music_url":"m.mp3","title":" "})"};
+        inspect();
+        auto *download = m_ui->topDialog()->findChild<QWidget *>("downloadButton");
+        QTest::mouseClick(download, Qt::LeftButton);
+        QTRY_COMPARE(m_events.last(), QString("gallery:instagram_photos|Instagram|a,b|m.mp3"));
+    }
+
+    void staleAnswersAreDropped()
+    {
+        // A newer inspection started while this one waited.
+        pipeline.replies = {R"({"status":"ERROR","message":"a"})"};
+        pipeline.beforeReply = [this](const ScriptedPipeline::Call &) { m_currentRequest = 2; };
+        inspect(1);
+        QCOMPARE(opened(), QString("nothing"));
+        QCOMPARE(m_events, QStringList{"status:1:جاري تحليل الرابط...:0"});
+        QCOMPARE(pipeline.healCount, 0);
+    }
+
+    void staleAfterTheHeal()
+    {
+        pipeline.replies = {R"({"status":"ERROR","message":"a"})", R"({"title":"x"})"};
+        pipeline.healAnswers = {true};
+        pipeline.beforeReply = [this](const ScriptedPipeline::Call &) {
+            if (pipeline.calls.size() == 1)
+                return;
+            m_currentRequest = 2;
+        };
+        inspect(1);
+        QCOMPARE(opened(), QString("nothing"));
+        QCOMPARE(pipeline.count("getVideoInfo"), 2);
+    }
+
+    void closedPageGetsNothing()
+    {
+        pipeline.replies = {R"({"status":"ERROR","message":"a"})"};
+        pipeline.beforeReply = [this](const ScriptedPipeline::Call &) { delete m_ui->page; };
+        inspect();
+        QVERIFY(m_ui->nav->routes().isEmpty());
+    }
+
+    void bridgeFailureThroughTheEngine()
+    {
+        // The engine refuses; the bridge answers its error object; the heal cannot help.
+        FakeEngineScenario scenario(R"({"actions": {"getVideoInfo": [{"reply": {"ok": false, "error": "Unsupported URL"}}]}})");
+        DownloadService::instance().setInvokerForTesting({});
+        pipeline.healAnswers = {false};
+        inspect();
+        QCoro::waitFor(PlatformBridge::instance().disposeDesktopEngine());
+        QCOMPARE(opened(), QString("تعذر فحص الرابط [failureMessage]"));
+        QCOMPARE(pipeline.healCount, 1);
+        QCOMPARE(m_events.filter("status:").last(), QString("status:0:Unsupported URL:1"));
     }
 };
 
