@@ -6,7 +6,7 @@
 
 ClampedText::ClampedText(QString text, TextStyle style, int maxLines, qreal lineHeight, QWidget *parent)
     : QWidget(parent), m_text(std::move(text)), m_style(std::move(style)), m_maxLines(qMax(1, maxLines)),
-      m_lineHeight(lineHeight), m_direction(layoutDirection())
+      m_lineHeight(lineHeight)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     QSizePolicy policy = sizePolicy();
@@ -43,7 +43,7 @@ QStringList ClampedText::linesFor(qreal width) const
     QTextLayout layout(m_text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(m_direction);
+    option.setTextDirection(textDirection());
     layout.setTextOption(option);
     layout.beginLayout();
     QList<QTextLine> laid;
@@ -94,9 +94,11 @@ void ClampedText::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(m_style.font());
     painter.setPen(m_style.color);
-    painter.setLayoutDirection(m_direction);
+    const Qt::LayoutDirection direction = textDirection();
+    painter.setLayoutDirection(direction);
     const qreal spacing = lineSpacing();
-    const Qt::Alignment align = (m_direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    const Qt::Alignment align =
+        (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
     const QStringList lines = shownLines();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QRectF box(0, i * spacing, width(), spacing);

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 // Plain text (it may come from outside: never markup) wrapped onto at most
 // maxLines lines, the last one cut with an ellipsis, aligned to the start of
 // its own direction.
@@ -17,7 +19,8 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString &text);
-    Qt::LayoutDirection textDirection() const { return m_direction; }
+    // The widget's own direction unless one was set.
+    Qt::LayoutDirection textDirection() const { return m_direction.value_or(layoutDirection()); }
     void setTextDirection(Qt::LayoutDirection direction);
 
     // The lines as drawn at width.
@@ -39,5 +42,5 @@ private:
     TextStyle m_style;
     int m_maxLines;
     qreal m_lineHeight;
-    Qt::LayoutDirection m_direction;
+    std::optional<Qt::LayoutDirection> m_direction;
 };

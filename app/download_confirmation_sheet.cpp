@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace DownloadConfirmationSheet {
 
 std::optional<QString> resolvePreviewReferer(const std::optional<QString> &platformName)
@@ -152,7 +154,12 @@ struct Chip
     QColor border;
     std::optional<QColor> glow;
 
-    qreal width() const { return 2 * padding + markSize + markGap + QFontMetricsF(font).horizontalAdvance(label); }
+    // A place of the row that holds nothing.
+    bool isEmpty() const { return label.isEmpty() && glyph.isEmpty() && logoAsset.isEmpty(); }
+    qreal width() const
+    {
+        return isEmpty() ? 0 : 2 * padding + markSize + markGap + QFontMetricsF(font).horizontalAdvance(label);
+    }
 };
 
 QFont chipFont(int weight = QFont::DemiBold)
@@ -226,8 +233,10 @@ public:
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
         QStringList labels;
-        for (const Chip &chip : std::as_const(m_chips))
-            labels.append(chip.label);
+        for (const Chip &chip : std::as_const(m_chips)) {
+            if (!chip.isEmpty())
+                labels.append(chip.label);
+        }
         setAccessibleName(labels.join(QStringLiteral(" · ")));
         OverflowLayer::attach(this, OverflowLayer::Stacking::Below, QMargins(12, 12, 12, 12),
                               [this](QPainter &painter, const QRectF &owner) {
@@ -256,7 +265,7 @@ public:
             qreal used = 0;
             while (end < m_chips.size()) {
                 const qreal next = used + (end > lineStart ? kChipGap : 0) + m_chips[end].width();
-                if (end > lineStart && next > width)
+                if (end > lineStart && next > width && !m_chips[end].isEmpty())
                     break;
                 used = next;
                 ++end;
@@ -296,8 +305,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         const QList<QRectF> boxes = placed(width());
-        for (qsizetype i = 0; i < m_chips.size(); ++i)
-            paintChip(painter, m_chips[i], boxes[i]);
+        for (qsizetype i = 0; i < m_chips.size(); ++i) {
+            if (!m_chips[i].isEmpty())
+                paintChip(painter, m_chips[i], boxes[i]);
+        }
     }
 
 private:
@@ -321,7 +332,8 @@ private:
         painter.setFont(chip.font);
         painter.setPen(chip.labelColor);
         const QString shown = QFontMetricsF(chip.font).elidedText(chip.label, Qt::ElideRight, text.width() + 1);
-        painter.drawText(text, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        painter.drawText(text, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine,
+                         shown);
     }
 
     QList<Chip> m_chips;
@@ -410,19 +422,20 @@ public:
         auto *details = new QVBoxLayout;
         details->setContentsMargins(12, 12, 12, 0);
         details->setSpacing(10);
-        QList<Chip> chips;
+        // Three places: the reading start, the middle and the reading end.
+        QList<Chip> chips(3);
         const QString duration = formatDuration(options.durationSeconds);
         if (!duration.isEmpty())
-            chips.append(durationChip(duration));
+            chips[0] = durationChip(duration);
         else if (options.isImage)
-            chips.append(imageChip());
+            chips[0] = imageChip();
         const QString size = options.fileSize.value_or(QString()).trimmed();
         if (!size.isEmpty())
-            chips.append(sizeChip(size));
+            chips[1] = sizeChip(size);
         const QString platform = options.platformName.value_or(QString()).trimmed();
         if (!platform.isEmpty())
-            chips.append(platformChip(platform));
-        if (!chips.isEmpty()) {
+            chips[2] = platformChip(platform);
+        if (std::any_of(chips.cbegin(), chips.cend(), [](const Chip &chip) { return !chip.isEmpty(); })) {
             auto *row = new ChipsRow(chips, this);
             row->setObjectName(QStringLiteral("chips"));
             details->addWidget(row);

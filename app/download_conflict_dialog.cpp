@@ -145,13 +145,16 @@ QCoro::Task<> runConflictDialog(QPointer<QWidget> context, QString runningTitle,
         column->setSpacing(0);
         column->addWidget(new RunningDownloadBox(runningTitle));
         column->addSpacing(14);
-        auto *explanation = new AppTextBlock(
-            QStringLiteral("لا يمكن تحميل أكثر من فيديو معاً في نفس الوقت لتفادي المشاكل وتلف الملفات.\n\n"
-                           "يمكنك حفظ هذا الرابط الجديد مباشرة في قائمة الروابط للتحميل لاحقاً بضغطة زر، أو إيقاف "
+        // Two paragraphs with an empty line between them.
+        const TextStyle explanationStyle{withOpacity(AppPalette::white, 88), 13};
+        column->addWidget(new AppTextBlock(
+            QStringLiteral("لا يمكن تحميل أكثر من فيديو معاً في نفس الوقت لتفادي المشاكل وتلف الملفات."),
+            explanationStyle, 1.5));
+        column->addSpacing(qRound(explanationStyle.size * 1.5));
+        column->addWidget(new AppTextBlock(
+            QStringLiteral("يمكنك حفظ هذا الرابط الجديد مباشرة في قائمة الروابط للتحميل لاحقاً بضغطة زر، أو إيقاف "
                            "التحميل الحالي والبدء بهذا المقطع الآن:"),
-            TextStyle{withOpacity(AppPalette::white, 88), 13}, 1.5);
-        explanation->setObjectName(QStringLiteral("explanation"));
-        column->addWidget(explanation);
+            explanationStyle, 1.5));
         column->addSpacing(18);
 
         const auto choose = [bodyHandle](ConflictChoice value) {

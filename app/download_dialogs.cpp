@@ -175,7 +175,7 @@ public:
                                  QColor::fromRgba(AppPalette::lilac));
 
         const QRectF texts = fromStart(14 + 22 + 12, card.width() - (14 + 22 + 12) - (14 + 30 + 12));
-        const int align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine;
+        const int align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::TextSingleLine;
         const QString size = index.data(SizeRole).toString();
         const TextStyle labelStyle{QColor::fromRgba(AppPalette::white), 13.5, QFont::Bold};
         const TextStyle sizeStyle{withOpacity(AppPalette::white, 70), 11.5};
@@ -472,7 +472,11 @@ private:
         NetworkImageLoader *&loader = m_loaders[address];
         if (!loader) {
             loader = new NetworkImageLoader({address, m_referer, kTileDecodeWidth}, this);
-            connect(loader, &NetworkImageLoader::finished, this, qOverload<>(&QWidget::update));
+            setProperty("loadingImages", property("loadingImages").toInt() + 1);
+            connect(loader, &NetworkImageLoader::finished, this, [this] {
+                setProperty("loadingImages", property("loadingImages").toInt() - 1);
+                update();
+            });
         }
         return loader;
     }
@@ -526,7 +530,7 @@ private:
         painter.setFont(number.font());
         painter.setPen(number.color);
         painter.drawText(QRectF(tile.left() + 9, tile.bottom() - 24, tile.width() / 2, 20),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine,
                          QStringLiteral("#") + QString::number(index + 1));
 
         const qreal borderWidth = 1 + shown;
@@ -675,16 +679,16 @@ public:
             refresh();
         });
         m_selectAll->setObjectName(QStringLiteral("selectAllToggle"));
-        toolbar->addWidget(m_selectAll, 1);
+        toolbar->addWidget(m_selectAll);
         if (!m_musicUrl.isEmpty()) {
             m_music = new ToolbarToggle([this] {
                 m_musicOn = !m_musicOn;
                 refresh();
             });
             m_music->setObjectName(QStringLiteral("musicToggle"));
-            toolbar->addWidget(m_music, 1);
+            toolbar->addWidget(m_music);
         }
-        toolbar->addStretch(0);
+        toolbar->addStretch(1);
         m_counter = new SelectionCounter;
         m_counter->setObjectName(QStringLiteral("selectionCounter"));
         toolbar->addWidget(m_counter);

@@ -9,13 +9,13 @@ FittedScrollArea::FittedScrollArea(QWidget *content, QWidget *parent) : QScrollA
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    content->setAutoFillBackground(false);
     setWidget(content);
+    // Nothing of the area paints: what lies behind shows through.
+    viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     content->installEventFilter(this);
 }
 
