@@ -2,8 +2,8 @@
 
 #include "app_buttons.h"
 #include "app_dialogs.h"
+#include "app_text_block.h"
 #include "app_theme.h"
-#include "clamped_text.h"
 #include "fitted_scroll_area.h"
 #include "glass_painting.h"
 #include "network_image_view.h"
@@ -443,10 +443,12 @@ public:
         QString shownTitle = title.trimmed();
         if (shownTitle.isEmpty())
             shownTitle = QStringLiteral("ملف وسائط جاهز للتحميل");
-        auto *titleLine = new ClampedText(shownTitle, TextStyle{QColor::fromRgba(AppPalette::white), 13.5, QFont::DemiBold},
-                                          2, 1.35, this);
+        auto *titleLine =
+            new AppTextBlock(shownTitle, TextStyle{QColor::fromRgba(AppPalette::white), 13.5, QFont::DemiBold}, 1.35, this);
         titleLine->setObjectName(QStringLiteral("title"));
-        titleLine->setTextDirection(titleDirection(shownTitle));
+        titleLine->setMaxLines(2);
+        // Its direction follows its script, not the page's.
+        titleLine->setLayoutDirection(titleDirection(shownTitle));
         details->addWidget(titleLine);
         column->addLayout(details);
     }

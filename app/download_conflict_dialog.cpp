@@ -3,7 +3,6 @@
 #include "app_dialogs.h"
 #include "app_text_block.h"
 #include "app_theme.h"
-#include "clamped_text.h"
 #include "glass_painting.h"
 #include "platform/app_fonts.h"
 #include "tap_surface.h"
@@ -38,16 +37,16 @@ public:
         row->addWidget(glyph, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(3);
-        auto *heading = new ClampedText(QStringLiteral("جاري تحميل:"), TextStyle{amber, 12, QFont::Bold}, 1);
-        texts->addWidget(heading);
-        m_title = new ClampedText(title.isEmpty() ? QStringLiteral("مقطع فيديو آخر") : title,
-                                  TextStyle{QColor::fromRgba(AppPalette::white), 13, QFont::DemiBold}, 2, 1.4);
+        texts->addWidget(new AppTextBlock(QStringLiteral("جاري تحميل:"), TextStyle{amber, 12, QFont::Bold}));
+        m_title = new AppTextBlock(title.isEmpty() ? QStringLiteral("مقطع فيديو آخر") : title,
+                                   TextStyle{QColor::fromRgba(AppPalette::white), 13, QFont::DemiBold}, 1.4);
         m_title->setObjectName(QStringLiteral("runningTitle"));
+        m_title->setMaxLines(2);
         texts->addWidget(m_title);
         row->addLayout(texts, 1);
     }
 
-    ClampedText *title() const { return m_title; }
+    AppTextBlock *title() const { return m_title; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -59,7 +58,7 @@ protected:
     }
 
 private:
-    ClampedText *m_title;
+    AppTextBlock *m_title;
 };
 
 // One of the three choices: a glyph and a label centred on a rounded box.

@@ -1,5 +1,5 @@
 #include "app_buttons.h"
-#include "clamped_text.h"
+#include "app_text_block.h"
 #include "dialog_test_window.h"
 #include "download_confirmation_sheet.h"
 #include "local_image_server.h"
@@ -246,18 +246,18 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, leftToRight);
         open(std::nullopt, title);
-        auto *line = body()->findChild<ClampedText *>("title");
+        auto *line = body()->findChild<AppTextBlock *>("title");
         QCOMPARE(line->text(), shown);
-        QCOMPARE(line->textDirection() == Qt::LeftToRight, leftToRight);
+        QCOMPARE(line->layoutDirection() == Qt::LeftToRight, leftToRight);
     }
 
     void longTitleTakesTwoLines()
     {
         open(std::nullopt, QString("A very long title of a media file ").repeated(8));
-        auto *line = body()->findChild<ClampedText *>("title");
-        const QStringList lines = line->shownLines();
-        QCOMPARE(lines.size(), 2);
-        QVERIFY2(lines.last().endsWith(QChar(0x2026)) || lines.last().endsWith("..."), qPrintable(lines.join(" / ")));
+        auto *line = body()->findChild<AppTextBlock *>("title");
+        QCOMPARE(line->height(), qCeil(2 * 13.5 * 1.35));
+        const QString shown = line->shownText(line->width());
+        QVERIFY2(shown.endsWith(QChar(0x2026)) || shown.endsWith("..."), qPrintable(shown));
     }
 
     void placeholderLabel_data()

@@ -3,7 +3,7 @@
 #include "download_conflict_dialog.h"
 #include "download_dialogs.h"
 #include "local_image_server.h"
-#include "clamped_text.h"
+#include "app_text_block.h"
 #include "test_support.h"
 
 #include <QAbstractItemView>
@@ -475,13 +475,16 @@ private slots:
     {
         showDownloadConflictDialog(m_ui->page, "", {}, {});
         DialogTestWindow::settle();
-        QCOMPARE(find<ClampedText>("runningTitle")->text(), QString("مقطع فيديو آخر"));
+        QCOMPARE(find<AppTextBlock>("runningTitle")->text(), QString("مقطع فيديو آخر"));
         m_ui->nav->back();
         DialogTestWindow::settle();
 
         showDownloadConflictDialog(m_ui->page, QString("عنوان طويل جداً لمقطع فيديو ").repeated(12), {}, {});
         DialogTestWindow::settle();
-        QCOMPARE(find<ClampedText>("runningTitle")->shownLines().size(), 2);
+        // Two lines of 13 x 1.4, the rest cut off.
+        auto *title = find<AppTextBlock>("runningTitle");
+        QCOMPARE(title->height(), qCeil(2 * 13 * 1.4));
+        QVERIFY(title->shownText(title->width()).size() < title->text().size());
         // The choices stay on screen below it.
         QWidget *keep = find("keepChoice");
         QVERIFY(keep->isVisible());
