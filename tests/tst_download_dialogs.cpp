@@ -86,6 +86,20 @@ class TestDownloadDialogs : public QObject
         DialogTestWindow::settle();
     }
 
+    // A button of the dialog by its name, or "barrier", "escape" or "close";
+    // returns once the dialog has gone.
+    void closeBy(const QString &how)
+    {
+        if (how == "cancel")
+            click("cancelButton");
+        else if (how.endsWith("Choice"))
+            click(how);
+        else
+            m_ui->dismiss(how);
+        QTRY_VERIFY(m_ui->nav->routes().isEmpty());
+        DialogTestWindow::settle();
+    }
+
     AppLuxuryButton *downloadButton() const { return find<AppLuxuryButton>("downloadButton"); }
 
 private slots:
@@ -265,12 +279,7 @@ private slots:
         QCOMPARE(m_ui->topDialog()->titleLabel()->text(), QString("اختيار جودة الفيديو"));
         QCOMPARE(find<QListView>("formatList")->model()->rowCount(), 0);
         QVERIFY(!find("preview"));
-        if (how == "cancel")
-            click("cancelButton");
-        else
-            m_ui->dismiss(how);
-        QTRY_VERIFY(m_ui->nav->routes().isEmpty());
-        DialogTestWindow::settle();
+        closeBy(how);
         QVERIFY(m_answers.isEmpty());
     }
 
@@ -382,12 +391,7 @@ private slots:
     {
         QFETCH(QString, how);
         openPicker(images(2), "https://cdn.example/a.mp3");
-        if (how == "cancel")
-            click("cancelButton");
-        else
-            m_ui->dismiss(how);
-        QTRY_VERIFY(m_ui->nav->routes().isEmpty());
-        DialogTestWindow::settle();
+        closeBy(how);
         QVERIFY(m_answers.isEmpty());
     }
 
@@ -460,12 +464,7 @@ private slots:
         QCOMPARE(dialog->titleLabel()->text(), QString("تنبيه: يوجد تحميل نشط حالياً"));
         QVERIFY(!dialog->actionBar());
         QVERIFY(dialog->closeButton());
-        if (how.endsWith("Choice"))
-            click(how);
-        else
-            m_ui->dismiss(how);
-        QTRY_VERIFY(m_ui->nav->routes().isEmpty());
-        DialogTestWindow::settle();
+        closeBy(how);
         QCOMPARE(m_answers, answers);
         if (!answers.isEmpty())
             QVERIFY(!m_routeOpenAtAnswer);
