@@ -1,0 +1,141 @@
+#pragma once
+
+#include "active_downloads_service.h"
+#include "app_background.h"
+#include "app_glass_dialog.h"
+#include "app_navigator.h"
+#include "download_pipeline_services.h"
+#include "download_service.h"
+#include "home_download_view.h"
+#include "home_download_view_state.h"
+#include "platform/app_fonts.h"
+#include "platform/app_paths.h"
+#include "platform/desktop_storage_service.h"
+#include "platform/platform_bridge.h"
+#include "saved_links_service.h"
+#include "test_support.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+// The main download page on a navigator in a right-to-left window, over the
+// real download road (bridge, engine client, controller, registry, saved
+// links) with fresh folders; the engine is whatever VELMO_ENGINE_EXE names.
+// The self-heal repairs nothing and the heartbeats are counted.
+class HomeDownloadPageFixture
+{
+public:
+    explicit HomeDownloadPageFixture(QSize size = {760, 900})
+    {
+        AppFonts::load();
+        AppTheme::installApplicationStyle();
+        AppPaths::resetForTesting();
+        AppPaths::initWith({m_dir.filePath("docs"), m_dir.filePath("support"), m_dir.filePath("tmp"),
+                            m_dir.filePath("dl")});
+        DesktopStorageService::instance().resetForTesting();
+        PlatformBridge::instance().resetForTesting();
+        DownloadService::instance().resetForTesting();
+        DownloadService::instance().initialize();
+        ActiveDownloadsService::instance().resetForTesting();
+        QCoro::waitFor(ActiveDownloadsService::instance().init());
+        SavedLinksService::instance().resetForTesting();
+        QCoro::waitFor(SavedLinksService::instance().init());
+
+        DownloadPipelineServices &services = DownloadPipelineServices::current();
+        services.attemptSelfHeal = []() -> QCoro::Task<bool> { co_return false; };
+        services.recordDownloadEvent = [](QString, QString, double) {};
+        services.trackDeviceHeartbeat = [this](QWidget *) { ++heartbeats; };
+
+        window = std::make_unique<QWidget>();
+        window->setLayoutDirection(Qt::RightToLeft);
+        nav = new AppNavigator;
+        nav->setDurations({0, 0, 0});
+        auto *background = new AppBackground(nav, window.get());
+        view = new HomeDownloadView(std::nullopt, {[this] { ++savedLinksOpened; }, {}, [this] { ++finished; }});
+        nav->push(view);
+        window->resize(size);
+        background->setGeometry(0, 0, size.width(), size.height());
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("the page's window was not exposed");
+        settle();
+    }
+
+    ~HomeDownloadPageFixture()
+    {
+        window.reset();
+        QCoro::waitFor(PlatformBridge::instance().disposeDesktopEngine());
+        PlatformBridge::instance().resetForTesting();
+        DownloadService::instance().resetForTesting();
+        DownloadPipelineServices::reset();
+    }
+
+    HomeDownloadViewState *state() const { return view->state(); }
+    const HomeDownloadFields &fields() const { return view->state()->fields(); }
+    QString downloadsRoot() const { return m_dir.filePath("dl"); }
+    QString supportDir() const { return m_dir.filePath("support"); }
+
+    static void settle()
+    {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // Waits (processing events) for a real process or server to answer.
+    static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000)
+    {
+        return QTest::qWaitFor(condition, timeoutMs);
+    }
+
+    ModalRoute *topRoute() const { return nav->topRoute(); }
+    AppGlassDialog *topDialog() const
+    {
+        ModalRoute *route = nav->topRoute();
+        return route ? qobject_cast<AppGlassDialog *>(route->content()) : nullptr;
+    }
+    // The widget of that name on the top dialog, once it is there.
+    QWidget *waitForDialogChild(const QString &name) const
+    {
+        QWidget *found = nullptr;
+        waitFor([&] {
+            AppGlassDialog *dialog = topDialog();
+            found = dialog ? dialog->findChild<QWidget *>(name) : nullptr;
+            return found != nullptr;
+        });
+        return found;
+    }
+    bool tapDialogChild(const QString &name) const
+    {
+        QWidget *target = waitForDialogChild(name);
+        if (!target)
+            return false;
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        settle();
+        return true;
+    }
+
+    // build/screenshots/NAME.png
+    bool saveScreenshot(const QString &name) const
+    {
+        // The switch and focus animations end within 150 ms.
+        QTest::qWait(200);
+        const QString dir = QDir(TestSupport::binaryDir()).filePath(QStringLiteral("../screenshots"));
+        QDir().mkpath(dir);
+        return window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    }
+
+    int heartbeats = 0;
+    int finished = 0;
+    int savedLinksOpened = 0;
+    std::unique_ptr<QWidget> window;
+    AppNavigator *nav = nullptr;
+    HomeDownloadView *view = nullptr;
+
+private:
+    QTemporaryDir m_dir;
+};
