@@ -6,7 +6,7 @@
 #include "app_buttons.h"
 #include "app_text_fields.h"
 #include "app_toast.h"
-#include "clamped_text.h"
+#include "app_text_block.h"
 #include "download_status_banner.h"
 #include "download_url_input_field.h"
 #include "home_link_actions_row.h"
@@ -331,7 +331,7 @@ private slots:
         // Keep: nothing changes.
         QVERIFY(confirmPlainLink(kLinkB));
         QVERIFY(f->waitForDialogChild("conflictBody"));
-        auto *title = f->topDialog()->findChild<ClampedText *>("runningTitle");
+        auto *title = f->topDialog()->findChild<AppTextBlock *>("runningTitle");
         QVERIFY(title);
         QCOMPARE(title->text(), QStringLiteral("Clip A"));
         for (const char *choice : {"saveForLaterChoice", "replaceChoice", "keepChoice"})
