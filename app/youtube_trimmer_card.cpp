@@ -1,8 +1,10 @@
 #include "youtube_trimmer_card.h"
 
 #include "app_cards.h"
+#include "app_pills.h"
 #include "app_text_fields.h"
 #include "app_theme.h"
+#include "download_confirmation_sheet.h"
 #include "app_text_block.h"
 #include "glass_painting.h"
 #include "network_image.h"
@@ -208,10 +210,14 @@ protected:
         const QColor tint = m_valid ? withOpacity(AppPalette::violet, 10) : withOpacity(redAccent, 10);
         const QColor border = m_valid ? withOpacity(verdictGreen, 35) : withOpacity(redAccent, 55);
         GlassPainting::paintRoundedBox(painter, box, 12, tint, border, 1);
-        const QFont font = uiFont(12.5, QFont::DemiBold);
-        const QFontMetricsF metrics(font);
         const qreal iconSize = 17, gap = 7;
         const qreal available = box.width() - 24 - iconSize - gap;
+        // One line: a long verdict in a narrow card gets a smaller font first.
+        QFont font = uiFont(12.5, QFont::DemiBold);
+        const qreal natural = QFontMetricsF(font).horizontalAdvance(m_text);
+        if (natural > available && natural > 0)
+            font = uiFont(qMax(10.0, 12.5 * available / natural), QFont::DemiBold);
+        const QFontMetricsF metrics(font);
         const QString shown = metrics.elidedText(m_text, Qt::ElideRight, available);
         const qreal textWidth = metrics.horizontalAdvance(shown);
         const qreal total = iconSize + gap + textWidth;
@@ -224,6 +230,7 @@ protected:
                                  m_valid ? QStringLiteral("check_circle") : QStringLiteral("error"), iconSize,
                                  accent);
         painter.setFont(font);
+        painter.setLayoutDirection(layoutDirection());
         painter.setPen(m_valid ? QColor(Qt::white) : accent);
         painter.drawText(QRectF(textX, box.top(), textWidth + 1, box.height()), Qt::AlignVCenter | Qt::AlignLeft,
                          shown);
@@ -523,15 +530,14 @@ QWidget *YouTubeTrimmerCard::buildHeader()
     texts->setSpacing(6);
     m_titleLabel = new AppTextBlock(m_title, {QColor(Qt::white), 14, QFont::Bold}, 0, header);
     m_titleLabel->setMaxLines(1);
+    m_titleLabel->setLayoutDirection(DownloadConfirmationSheet::titleDirection(m_title));
     texts->addWidget(m_titleLabel);
 
-    auto *chipRow = new QHBoxLayout;
-    chipRow->setSpacing(5);
-    chipRow->addWidget(new AppFieldIcon(QStringLiteral("timer"), QColor::fromRgba(AppPalette::lilac), 14, header));
-    m_durationChip = plainLabel(QString(), {withOpacity(AppPalette::white, 70), 11.5, QFont::DemiBold}, header);
-    chipRow->addWidget(m_durationChip);
-    chipRow->addStretch(1);
-    texts->addLayout(chipRow);
+    // The duration chip is made in refresh(), once the total is known.
+    m_chipRow = new QHBoxLayout;
+    m_chipRow->setContentsMargins(0, 0, 0, 0);
+    m_chipRow->addStretch(1);
+    texts->addLayout(m_chipRow);
     row->addLayout(texts, 1);
     return header;
 }
@@ -661,6 +667,7 @@ void YouTubeTrimmerCard::setInputs(qint64 totalSeconds, QString title, std::opti
     m_thumbnailUrl = std::move(thumbnailUrl);
     m_thumbnail->setAddress(m_thumbnailUrl);
     m_titleLabel->setText(m_title);
+    m_titleLabel->setLayoutDirection(DownloadConfirmationSheet::titleDirection(m_title));
     if (anotherVideo)
         resetToFull();
 }
@@ -702,7 +709,7 @@ bool YouTubeTrimmerCard::hasHours() const
 
 QString YouTubeTrimmerCard::durationChipText() const
 {
-    return m_durationChip->text();
+    return m_durationText;
 }
 
 QString YouTubeTrimmerCard::verdictText() const
@@ -750,7 +757,14 @@ void YouTubeTrimmerCard::refresh()
     for (QWidget *widget : std::as_const(m_hourWidgets))
         widget->setVisible(hours);
     part(StartSeconds)->setNext(part(hours ? EndHours : EndMinutes));
-    m_durationChip->setText(QStringLiteral("المدة الإجمالية: ") + YouTubeTrimRules::formatDuration(m_totalSeconds));
+    const QString duration = QStringLiteral("المدة الإجمالية: ") + YouTubeTrimRules::formatDuration(m_totalSeconds);
+    if (duration != m_durationText || !m_durationChip) {
+        m_durationText = duration;
+        delete m_durationChip;
+        m_durationChip = new AppMetadataPill({{QColor::fromRgba(AppPalette::lilac), QStringLiteral("timer"), duration}},
+                                             11, m_titleLabel->parentWidget());
+        m_chipRow->insertWidget(0, m_durationChip);
+    }
     m_switch->setOn(m_trimEnabled);
     m_switchSubtitle->setText(m_trimEnabled ? QStringLiteral("تم تفعيل الاقتطاف: حدد وقت البداية والنهاية")
                                             : QStringLiteral("تنزيل جزء دون الحاجة لتحميل كامل الفيديو"));

@@ -11,8 +11,10 @@
 #include <optional>
 
 class AppGlassCard;
+class AppMetadataPill;
 class AppTextBlock;
 class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class TapSurface;
@@ -173,7 +175,9 @@ private:
     AppGlassCard *m_card = nullptr;
     TrimThumbnail *m_thumbnail = nullptr;
     AppTextBlock *m_titleLabel = nullptr;
-    QLabel *m_durationChip = nullptr;
+    QHBoxLayout *m_chipRow = nullptr;
+    AppMetadataPill *m_durationChip = nullptr;
+    QString m_durationText;
     QWidget *m_switchRow = nullptr;
     TapSurface *m_switchTap = nullptr;
     TrimSwitch *m_switch = nullptr;

@@ -11,6 +11,7 @@
 #include "download_url_input_field.h"
 #include "home_link_actions_row.h"
 #include "islamic_reminder_card.h"
+#include "latest_download_card.h"
 #include "youtube_trimmer_card.h"
 
 #include <QClipboard>
@@ -272,6 +273,37 @@ private slots:
         QVERIFY(!f->fields().reminderDismissed);
         QVERIFY(f->view->reminderCard()->isVisible());
         QCOMPARE(f->view->reminderCard()->text(), HomeDownloadViewState::fallbackReminder());
+    }
+
+    // The reminder and the latest download stand only under a history entry; a
+    // new file brings a closed reminder back, a file that was there keeps it closed.
+    void reminderAfterASuccess_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("new file") << false << QStringLiteral("تم التحميل بنجاح وحفظ الملف في VideoDownloader");
+        QTest::newRow("already there") << true << QStringLiteral("هذا الفيديو محمل مسبقاً وموجود في جهازك");
+    }
+    void reminderAfterASuccess()
+    {
+        QFETCH(bool, existing);
+        QFETCH(QString, message);
+        useRequests({QJsonArray{reply(plainInfo())},
+                     QJsonArray{reply(QJsonObject{{"status", "SUCCESS"}, {"isExisting", existing}}, 100)}});
+        f = std::make_unique<HomeDownloadPageFixture>();
+        QVERIFY(!f->view->reminderCard()->isVisible());
+        QVERIFY(!f->view->latestDownloadCard()->isVisible());
+        f->view->setLatestEntry(NormalizedHistoryEntry{{"title", "older"}});
+        QVERIFY(f->view->reminderCard()->isVisible());
+        QVERIFY(f->view->latestDownloadCard()->isVisible());
+        f->state()->dismissReminder();
+        QVERIFY(!f->view->reminderCard()->isVisible());
+
+        QVERIFY(confirmPlainLink(kLinkB));
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return f->finished == 1; }));
+        HomeDownloadPageFixture::settle();
+        QCOMPARE(f->view->statusBanner()->message(), message);
+        QCOMPARE(f->view->reminderCard()->isVisible(), !existing);
     }
 
     void submittingTheRunningLinkSaysSo()

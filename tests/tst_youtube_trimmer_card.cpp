@@ -1,10 +1,14 @@
 #include "test_support.h"
 
+#include "app_theme.h"
+#include "platform/app_fonts.h"
 #include "youtube_trim_rules.h"
 #include "youtube_trimmer_card.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -286,6 +290,34 @@ private slots:
         QTest::keyClick(endSeconds, Qt::Key_Return);
         QVERIFY(!endSeconds->hasFocus());
         QCOMPARE(endSeconds->text(), QStringLiteral("07"));
+    }
+
+    // build/screenshots/youtube_trimmer_narrow.png: the groups one above the
+    // other, with hour fields, and a reversed range.
+    void narrowScreenshot()
+    {
+        AppFonts::load();
+        AppTheme::installApplicationStyle();
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        window.setStyleSheet(QStringLiteral("background: #0F172A;"));
+        window.resize(360, 560);
+        auto *card = new YouTubeTrimmerCard(7384, QStringLiteral("A long title that does not fit on one line of the card"),
+                                            std::nullopt, {}, &window);
+        card->setTrimEnabled(true);
+        card->part(YouTubeTrimmerCard::StartHours)->field()->setText(QStringLiteral("3"));
+        card->part(YouTubeTrimmerCard::StartHours)->normalizeText();
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(10, 10, 10, 10);
+        layout->addWidget(card);
+        layout->addStretch(1);
+        window.show();
+        QTest::qWait(200);
+        QVERIFY(card->part(YouTubeTrimmerCard::EndHours)->field()->isVisible());
+        QVERIFY(!card->settings().isValid);
+        const QString dir = QDir(TestSupport::binaryDir()).filePath(QStringLiteral("../screenshots"));
+        QDir().mkpath(dir);
+        QVERIFY(window.grab().save(QDir(dir).filePath(QStringLiteral("youtube_trimmer_narrow.png"))));
     }
 
     void firstTapKeepsSelectionLaterTapsPlaceCaret()
