@@ -112,7 +112,7 @@ private:
     qreal m_progress = 1;
     bool m_closing = false;
     bool m_barrierPressed = false;
-    QVariantAnimation *m_animation = nullptr;
+    QPointer<QVariantAnimation> m_animation; // deletes itself when it ends
 };
 
 // A page that answers back requests itself while it is the top page and no

@@ -115,6 +115,16 @@ private slots:
         QCOMPARE(m_nav->pages(), (QList<QWidget *>{home, other}));
     }
 
+    void routeClosedAfterItsEntryEnded()
+    {
+        // The entry animation deletes itself when it ends; closing later must not touch it.
+        m_nav->setDurations({0, 30, 0});
+        QPointer<ModalRoute> route = m_nav->openRoute(new QWidget);
+        QTest::qWait(80);
+        route->close(42);
+        QTRY_VERIFY(route.isNull());
+    }
+
     void routeResults_data()
     {
         QTest::addColumn<QString>("how");
