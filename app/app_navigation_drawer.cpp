@@ -43,7 +43,7 @@ public:
     CaptionLine(QString text, QWidget *parent) : QWidget(parent), m_text(std::move(text))
     {
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(18, 10, 18, 6);
+        row->setContentsMargins(18, 8, 18, 4);
         row->setSpacing(6);
         row->addWidget(new GlowDot(6, true, this));
         m_label = new QLabel(this);
@@ -330,7 +330,7 @@ QWidget *AppNavigationDrawer::buildHeader()
 
     AppGlassCard::Options card;
     card.padding = QMargins(14, 12, 14, 12);
-    card.margin = QMargins(14, 16, 14, 8);
+    card.margin = QMargins(14, 12, 14, 6);
     card.borderRadius = 18;
     return new AppGlassCard(content, card);
 }
@@ -347,11 +347,9 @@ NavigationEntry *AppNavigationDrawer::buildEntry(const Destination &destination,
     NavigationEntry::Options look;
     look.label = destination.label;
     look.icon = destination.icon;
-    if (bottom) {
-        look.height = 46;
-        look.radius = 12;
-        look.forwardArrow = true;
-    }
+    look.height = bottom ? 42 : 44;
+    look.radius = bottom ? 12 : 14;
+    look.forwardArrow = bottom;
     auto *entry = new NavigationEntry(look, onTap);
     if (index < 0)
         m_aboutEntry = entry;
@@ -364,12 +362,12 @@ QWidget *AppNavigationDrawer::buildSections()
 {
     auto *list = new QWidget;
     auto *column = new QVBoxLayout(list);
-    column->setContentsMargins(12, 4, 12, 8);
-    column->setSpacing(4);
+    column->setContentsMargins(12, 2, 12, 6);
+    column->setSpacing(2);
     column->addWidget(new CaptionLine(QStringLiteral("أقسام الوسائط والتنزيل"), list));
     for (const Destination &destination : firstSection())
         column->addWidget(buildEntry(destination, false));
-    column->addSpacing(14);
+    column->addSpacing(10);
     column->addWidget(new CaptionLine(QStringLiteral("أدوات واستوديو الوسائط"), list));
     for (const Destination &destination : secondSection())
         column->addWidget(buildEntry(destination, false));
@@ -429,8 +427,8 @@ QWidget *AppNavigationDrawer::buildFooter()
 {
     auto *footer = new QWidget;
     auto *column = new QVBoxLayout(footer);
-    column->setContentsMargins(14, 10, 14, 14);
-    column->setSpacing(10);
+    column->setContentsMargins(14, 8, 14, 12);
+    column->setSpacing(8);
     m_footer = new FittedLine(QMarginsF(14, 7, 14, 7), footer);
     column->addWidget(m_footer);
     m_banner = new FittedLine(QMarginsF(14, 10, 14, 10), footer);

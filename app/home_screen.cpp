@@ -7,6 +7,8 @@
 #include "app_update_service.h"
 #include "download_service.h"
 #include "history_screen.h"
+#include "home_download_view.h"
+#include "home_download_view_state.h"
 #include "home_screen_chrome.h"
 #include "platform/desktop_storage_service.h"
 #include "platform/platform_bridge.h"
@@ -63,6 +65,15 @@ protected:
 private:
     QWidget *m_page;
 };
+
+// Opens a file with the system's program; a refusal is not reported here.
+QCoro::Task<> openMediaFileQuietly(QString path)
+{
+    try {
+        co_await DownloadService::instance().openMediaFile(std::move(path));
+    } catch (...) {
+    }
+}
 
 // The packages of a stored share-target list; none when it is not a list of
 // objects.
@@ -149,7 +160,14 @@ HomeScreen::~HomeScreen()
 void HomeScreen::buildPages()
 {
     m_pages = new QStackedWidget;
-    for (int slot = 0; slot < kSlotCount; ++slot) {
+    HomeDownloadView::Handlers handlers;
+    handlers.onOpenSavedLinks = [this] { changeTab(5); };
+    handlers.onOpenFile = [](QString path) { openMediaFileQuietly(std::move(path)); };
+    handlers.onDownloadFinished = [this] { loadDownloadHistory(); };
+    m_downloadView = new HomeDownloadView(m_latestEntry, handlers);
+    m_pages->addWidget(m_downloadView);
+    connect(m_downloadView->state(), &HomeDownloadViewState::changed, this, &HomeScreen::refreshDownloadStatus);
+    for (int slot = 1; slot < kSlotCount; ++slot) {
         // The pages of later slots hold an empty page until they exist.
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("slot-%1").arg(slot));
@@ -186,6 +204,16 @@ QWidget *HomeScreen::pageAt(int slot) const
 QWidget *HomeScreen::currentPage() const
 {
     return m_pages->currentWidget();
+}
+
+HomeDownloadView *HomeScreen::downloadView() const
+{
+    return m_downloadView;
+}
+
+HomeDownloadViewState *HomeScreen::downloadState() const
+{
+    return m_downloadView ? m_downloadView->state() : nullptr;
 }
 
 AppNavigationDrawer *HomeScreen::openedDrawer() const
@@ -319,9 +347,10 @@ void HomeScreen::openNavigationDrawer()
 
 void HomeScreen::refreshDownloadStatus()
 {
-    // The main download page's flags; off until the page exists.
-    const bool downloading = false;
-    const bool paused = false;
+    // The main download page's flags; off while its state does not exist.
+    const HomeDownloadViewState *state = downloadState();
+    const bool downloading = state && state->fields().isDownloading;
+    const bool paused = state && state->fields().isPaused;
     m_sidebar->setActiveDownload(downloading || paused, paused);
     if (m_drawer)
         m_drawer->setActiveDownload(downloading || paused, paused);
@@ -340,6 +369,8 @@ void HomeScreen::didChangeAppLifecycleState(Qt::ApplicationState state)
     if (state != Qt::ApplicationActive || m_disposed)
         return;
     loadDownloadHistory();
+    if (HomeDownloadViewState *state = downloadState())
+        state->checkClipboardForUrl();
     checkForAppUpdates();
 }
 
@@ -349,6 +380,8 @@ void HomeScreen::runFirstFrameWork()
         return;
     DownloadService::instance().autoUpdateEngine();
     checkInitialSharedText();
+    if (HomeDownloadViewState *state = downloadState())
+        state->checkClipboardForUrl();
     RemoteConfigManager::initializeAndCheck(this);
     AnalyticsService::trackDeviceHeartbeat(this);
     checkForAppUpdates();
@@ -387,6 +420,8 @@ QCoro::Task<> HomeScreen::checkInitialSharedText()
         const std::optional<QString> text = co_await DownloadService::instance().getSharedText();
         if (!self || !text || text->isEmpty())
             co_return;
+        if (HomeDownloadViewState *state = downloadState())
+            state->processIncomingSharedText(*text);
     } catch (...) {
     }
 }
@@ -403,8 +438,11 @@ QCoro::Task<> HomeScreen::loadDownloadHistory()
         co_return;
     m_historyItems = items;
     // An empty reload keeps the newest entry shown so far.
-    if (!items.isEmpty())
+    if (!items.isEmpty()) {
         m_latestEntry = items.first();
+        if (m_downloadView)
+            m_downloadView->setLatestEntry(m_latestEntry);
+    }
     HistoryScreen::notifyHistoryChanged();
     emit historyLoaded();
 }

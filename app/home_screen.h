@@ -15,6 +15,8 @@
 class AppNavigationDrawer;
 class HomeAppBar;
 class HomeBottomBar;
+class HomeDownloadView;
+class HomeDownloadViewState;
 class HomeSidebar;
 class QStackedWidget;
 
@@ -52,6 +54,9 @@ public:
     const QStringList &selectedInAppSharePackages() const { return m_selectedInAppSharePackages; }
 
     bool isWideLayout() const { return m_wide; }
+    // The main download page (slot 0), through which the screen reaches that
+    // page's operations while its state exists.
+    HomeDownloadView *downloadView() const;
     QWidget *pageAt(int slot) const;
     QWidget *currentPage() const;
     HomeSidebar *sidebar() const { return m_sidebar; }
@@ -88,6 +93,7 @@ protected:
 
 private:
     void buildPages();
+    HomeDownloadViewState *downloadState() const;
     void applyLayout();
     void applyTab();
     void openNavigationDrawer();
@@ -123,4 +129,5 @@ private:
     HomeAppBar *m_appBar = nullptr;
     HomeBottomBar *m_bottomBar = nullptr;
     QPointer<AppNavigationDrawer> m_drawer;
+    QPointer<HomeDownloadView> m_downloadView; // downloadViewKey
 };

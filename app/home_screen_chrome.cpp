@@ -68,22 +68,31 @@ private:
     TapSurface *m_tap;
 };
 
-// An SVG asset tinted in one colour, at an edge length.
+// An SVG logo as a one-colour mark at an edge length: its white parts (the
+// plane inside the Telegram disc) become holes, the rest takes the colour.
 QPixmap tintedSvg(const QString &resource, qreal edge, const QColor &colour, qreal dpr)
 {
     QSvgRenderer renderer(resource);
     if (!renderer.isValid())
         return {};
     const int pixels = qCeil(edge * dpr);
-    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage image(pixels, pixels, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
         QSizeF size = renderer.defaultSize();
         size.scale(pixels, pixels, Qt::KeepAspectRatio);
         renderer.render(&painter, QRectF(QPointF((pixels - size.width()) / 2, (pixels - size.height()) / 2), size));
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(image.rect(), colour);
+    }
+    for (int y = 0; y < pixels; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < pixels; ++x) {
+            const QRgb pixel = line[x];
+            const int lightest = qMin(qMin(qRed(pixel), qGreen(pixel)), qBlue(pixel));
+            const int alpha = qAlpha(pixel) * (255 - lightest) / 255 * colour.alpha() / 255;
+            line[x] = qRgba(colour.red(), colour.green(), colour.blue(), alpha);
+        }
     }
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(dpr);
@@ -125,8 +134,11 @@ protected:
             GlassPainting::paintIcon(painter, iconCentre, m_glyph, bar.iconSize(m_selected), bar.iconColor(m_selected));
         } else {
             const qreal edge = m_selected ? 23 : 21;
-            const QColor colour = m_selected ? QColor::fromRgba(AppPalette::lilac) : QColor::fromRgba(AppPalette::grey);
-            const QPixmap logo = tintedSvg(m_svg, edge, colour, devicePixelRatioF());
+            QPixmap &logo = m_logos[m_selected ? 1 : 0];
+            if (logo.isNull() || logo.devicePixelRatio() != devicePixelRatioF()) {
+                const QColor colour = QColor::fromRgba(m_selected ? AppPalette::lilac : AppPalette::grey);
+                logo = tintedSvg(m_svg, edge, colour, devicePixelRatioF());
+            }
             painter.drawPixmap(QRectF(iconCentre.x() - edge / 2, iconCentre.y() - edge / 2, edge, edge), logo,
                                QRectF(logo.rect()));
         }
@@ -143,6 +155,7 @@ private:
     QString m_label;
     QString m_glyph;
     QString m_svg;
+    QPixmap m_logos[2]; // unselected, selected
     bool m_selected = false;
     TapSurface *m_tap;
 };
