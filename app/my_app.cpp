@@ -9,6 +9,7 @@
 #include "platform/desktop_window_title_bar.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -76,6 +77,10 @@ QCoro::Task<> MyApp::shutDownThenClose()
         co_return;
     m_shutDown = true;
     close();
+    // The window was hidden already, so its close no longer counts as the
+    // last window closing.
+    if (QGuiApplication::quitOnLastWindowClosed())
+        QCoreApplication::quit();
 }
 
 HomeScreen *MyApp::home() const
