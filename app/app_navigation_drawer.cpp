@@ -380,12 +380,7 @@ QWidget *AppNavigationDrawer::buildSections()
     scroll->setWidget(list);
     scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
-    // A slim lilac thumb instead of the style's full scroll bar.
-    scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { width: 4px; background: transparent; margin: 0; }"
-        "QScrollBar::handle:vertical { background: rgba(167, 139, 250, 80); border-radius: 2px; min-height: 32px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    AppTheme::styleSlimScrollBar(scroll->verticalScrollBar());
     return scroll;
 }
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QWidget>
 
@@ -158,4 +159,13 @@ void AppTheme::installApplicationStyle()
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     QApplication::setPalette(darkTheme().palette());
+}
+
+void AppTheme::styleSlimScrollBar(QScrollBar *bar)
+{
+    bar->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { width: 4px; background: transparent; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(167, 139, 250, 80); border-radius: 2px; min-height: 32px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
 }

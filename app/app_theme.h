@@ -8,6 +8,7 @@
 #include <memory>
 
 class QLabel;
+class QScrollBar;
 class QWidget;
 
 // The app's palette. Colours are ARGB; "at N%" is withOpacity(colour, N).
@@ -140,4 +141,7 @@ public:
 
     // The Fusion style and the dark palette for every standard widget and popup.
     static void installApplicationStyle();
+
+    // A slim lilac thumb in place of the style's full vertical scroll bar.
+    static void styleSlimScrollBar(QScrollBar *bar);
 };

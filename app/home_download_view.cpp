@@ -2,6 +2,7 @@
 
 #include "active_download_card.h"
 #include "app_buttons.h"
+#include "app_theme.h"
 #include "download_status_banner.h"
 #include "download_url_input_field.h"
 #include "home_download_view_state.h"
@@ -99,6 +100,7 @@ HomeDownloadView::HomeDownloadView(std::optional<NormalizedHistoryEntry> latestE
     // A tap outside any control, and scrolling the page, remove the keyboard focus.
     m_content->installEventFilter(this);
     holder->installEventFilter(this);
+    AppTheme::styleSlimScrollBar(m_scroll->verticalScrollBar());
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &HomeDownloadView::dismissKeyboard);
 
     connect(m_state, &HomeDownloadViewState::changed, this, &HomeDownloadView::applyState);
