@@ -404,13 +404,7 @@ QWidget *AppNavigationDrawer::buildBottomPanel()
     bool first = true;
     for (const Destination &destination : bottomPanel()) {
         if (!first) {
-            auto *line = new QFrame(panel);
-            line->setFixedHeight(1);
-            line->setAutoFillBackground(true);
-            QPalette palette = line->palette();
-            palette.setColor(QPalette::Window, withOpacity(AppPalette::white, 7));
-            line->setPalette(palette);
-            column->addWidget(line);
+            column->addWidget(AppTheme::createDivider(panel, 7));
         }
         first = false;
         column->addWidget(buildEntry(destination, true));

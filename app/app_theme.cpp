@@ -3,6 +3,7 @@
 #include "platform/app_fonts.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -159,6 +160,17 @@ void AppTheme::installApplicationStyle()
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     QApplication::setPalette(darkTheme().palette());
+}
+
+QFrame *AppTheme::createDivider(QWidget *parent, int opacityPercent)
+{
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, withOpacity(AppPalette::white, opacityPercent));
+    line->setPalette(palette);
+    return line;
 }
 
 void AppTheme::styleSlimScrollBar(QScrollBar *bar)

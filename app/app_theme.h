@@ -3,6 +3,7 @@
 #include <QAbstractAnimation>
 #include <QColor>
 #include <QFont>
+#include <QFrame>
 #include <QPalette>
 
 #include <memory>
@@ -144,4 +145,7 @@ public:
 
     // A slim lilac thumb in place of the style's full vertical scroll bar.
     static void styleSlimScrollBar(QScrollBar *bar);
+
+    // A 1-px horizontal divider line in white at opacityPercent.
+    static QFrame *createDivider(QWidget *parent, int opacityPercent = 8);
 };

@@ -21,17 +21,6 @@ const ThemeData &theme()
     return data;
 }
 
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, withOpacity(AppPalette::white, 8));
-    line->setPalette(palette);
-    return line;
-}
-
 void setTextColour(QLabel *label, const QColor &colour)
 {
     QPalette palette = label->palette();
@@ -231,13 +220,13 @@ HomeSidebar::HomeSidebar(std::function<void(int)> onSlotChosen, std::function<vo
     header->addLayout(names, 1);
     column->addLayout(header);
     column->addSpacing(6);
-    column->addWidget(divider(this));
+    column->addWidget(AppTheme::createDivider(this));
     column->addSpacing(6);
 
     for (const Entry &entry : mainEntries())
         column->addWidget(addEntry(entry, onSlotChosen, onAbout));
     column->addStretch(1);
-    column->addWidget(divider(this));
+    column->addWidget(AppTheme::createDivider(this));
     column->addSpacing(6);
     for (const Entry &entry : bottomEntries())
         column->addWidget(addEntry(entry, onSlotChosen, onAbout));

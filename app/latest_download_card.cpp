@@ -225,13 +225,7 @@ void LatestDownloadCard::rebuild()
     column->addWidget(buildChipRow(album, style));
     column->addWidget(buildEntryRow(album, style));
 
-    auto *divider = new QWidget(content);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::Window, withOpacity(AppPalette::white, 8));
-    divider->setPalette(dividerPalette);
-    column->addWidget(divider);
+    column->addWidget(AppTheme::createDivider(content));
 
     m_caption = isAlbum ? QStringLiteral("خيارات الألبوم السريعة:") : QStringLiteral("خيارات الملف السريعة:");
     column->addWidget(new AppTextBlock(m_caption, TextStyle{withOpacity(AppPalette::white, 70), 12.5, QFont::Bold},

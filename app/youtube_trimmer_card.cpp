@@ -486,13 +486,7 @@ YouTubeTrimmerCard::YouTubeTrimmerCard(qint64 totalSeconds, QString title, std::
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addWidget(buildHeader());
-    auto *divider = new QWidget(content);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::Window, withOpacity(AppPalette::white, 8));
-    divider->setPalette(dividerPalette);
-    layout->addWidget(divider);
+    layout->addWidget(AppTheme::createDivider(content));
     layout->addWidget(buildSwitchRow());
     layout->addWidget(buildTrimSection());
     AppGlassCard::Options card;
