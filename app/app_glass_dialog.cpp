@@ -5,11 +5,13 @@
 #include "app_navigator.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -94,6 +96,10 @@ QLabel *textLine(const QString &text, const TextStyle &style)
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText); // titles may come from outside
     label->setWordWrap(true);
+    // A plain-text label aligns by its own script; a Latin title still starts
+    // at the right of a right-to-left dialog.
+    label->setAlignment(QStyle::visualAlignment(QGuiApplication::layoutDirection(), Qt::AlignLeading)
+                        | Qt::AlignAbsolute | Qt::AlignVCenter);
     label->setFont(style.font());
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, style.color);

@@ -33,11 +33,19 @@ void AppTextBlock::setMaxLines(int maxLines)
     update();
 }
 
+namespace {
+// QTextLayout breaks lines only at U+2028, not at "\n"; the swap keeps every index.
+QString withLineSeparators(QString text)
+{
+    return text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+}
+} // namespace
+
 QString AppTextBlock::shownText(qreal width) const
 {
     if (m_maxLines <= 0 || width <= 0)
         return m_text;
-    QTextLayout layout(m_text, m_style.font());
+    QTextLayout layout(withLineSeparators(m_text), m_style.font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -61,7 +69,7 @@ qreal AppTextBlock::layoutText(const QString &text, const TextStyle &style, qrea
                                Qt::LayoutDirection direction, QPainter *painter, QPointF origin)
 {
     const QFont font = style.font();
-    QTextLayout layout(text, font);
+    QTextLayout layout(withLineSeparators(text), font);
     // The text layout takes physical alignments only.
     QTextOption option(QStyle::visualAlignment(direction, Qt::AlignLeading));
     option.setTextDirection(direction);

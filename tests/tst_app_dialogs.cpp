@@ -3,6 +3,7 @@
 #include "app_dialogs.h"
 #include "app_glass_dialog.h"
 #include "app_message_bar.h"
+#include "app_text_block.h"
 #include "app_toast.h"
 #include "platform/app_fonts.h"
 #include "test_support.h"
@@ -167,6 +168,27 @@ private slots:
         QCOMPARE(m_nav->topRoute()->content(), dialog); // the handler decides
         m_nav->back();
         QCOMPARE(QCoro::waitFor(std::move(task)), std::nullopt);
+    }
+
+    void latinTitleStartsAtTheRight()
+    {
+        AppGlassDialog::Options options;
+        options.title = QStringLiteral("Sunset over the harbour");
+        options.icon = QStringLiteral("info");
+        options.content = fixedBody();
+        QApplication::setLayoutDirection(Qt::RightToLeft); // as the app runs
+        AppGlassDialog dialog(options);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        QVERIFY(dialog.titleLabel()->alignment().testFlag(Qt::AlignRight));
+        QVERIFY(dialog.titleLabel()->alignment().testFlag(Qt::AlignAbsolute));
+    }
+
+    void textBlockBreaksAtNewlines()
+    {
+        const TextStyle style{QColor(Qt::white), 13};
+        AppTextBlock one(QStringLiteral("سطر"), style, 1.5);
+        AppTextBlock two(QStringLiteral("سطر\nسطر"), style, 1.5);
+        QVERIFY(two.heightForWidth(300) > 1.5 * one.heightForWidth(300));
     }
 
     void panelWidth_data()
