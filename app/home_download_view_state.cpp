@@ -577,13 +577,8 @@ QCoro::Task<> HomeDownloadViewState::checkClipboardForUrl()
         if (link == m.urlText.trimmed() && text == m.lastClipboardText)
             co_return;
         m.lastClipboardText = text;
-        redraw([&] {
-            clearInspectedMedia();
-            m.statusIsError = false;
-            m.statusMessage = QStringLiteral("تم اكتشاف رابط جديد، جاري المعاينة...");
-            m.urlText = link;
-        });
-        co_await handleDownloadProcess();
+        const QString message = QStringLiteral("تم اكتشاف رابط جديد، جاري المعاينة...");
+        co_await submitLinkFrom(link, message);
     } catch (...) {
         // A clipboard that cannot be read is no link.
     }
@@ -597,13 +592,8 @@ QCoro::Task<> HomeDownloadViewState::processIncomingSharedText(QString text)
             link = text.trimmed();
         if (!link.startsWith(QLatin1String("http://")) && !link.startsWith(QLatin1String("https://")))
             co_return;
-        redraw([&] {
-            clearInspectedMedia();
-            m.statusIsError = false;
-            m.statusMessage = QStringLiteral("تم استلام رابط جديد، جاري المعاينة...");
-            m.urlText = link;
-        });
-        co_await handleDownloadProcess();
+        const QString message = QStringLiteral("تم استلام رابط جديد، جاري المعاينة...");
+        co_await submitLinkFrom(link, message);
     } catch (...) {
     }
 }
@@ -611,14 +601,22 @@ QCoro::Task<> HomeDownloadViewState::processIncomingSharedText(QString text)
 QCoro::Task<> HomeDownloadViewState::setUrlAndDownload(QString url)
 {
     try {
-        redraw([&] {
-            clearInspectedMedia();
-            m.statusIsError = false;
-            m.urlText = url;
-        });
-        co_await handleDownloadProcess();
+        const QString keepMessage;
+        co_await submitLinkFrom(url, keepMessage);
     } catch (...) {
     }
+}
+
+QCoro::Task<> HomeDownloadViewState::submitLinkFrom(QString link, QString statusMessage)
+{
+    redraw([&] {
+        clearInspectedMedia();
+        m.statusIsError = false;
+        if (!statusMessage.isEmpty())
+            m.statusMessage = statusMessage;
+        m.urlText = link;
+    });
+    co_await handleDownloadProcess();
 }
 
 void HomeDownloadViewState::handleFieldEdited(const QString &text)

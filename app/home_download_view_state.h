@@ -112,6 +112,9 @@ private:
     void dismissKeyboard();
     void clearYouTubeDetails();
     void clearInspectedMedia();
+    // Puts a link from outside the field (clipboard, shared text, a saved
+    // link) into it and submits it; an empty message keeps the banner's text.
+    QCoro::Task<> submitLinkFrom(QString link, QString statusMessage);
     InspectionHandlers inspectionHandlers(QString link);
     QCoro::Task<> executeDownload(QString url, std::optional<QString> formatId);
     QCoro::Task<> executeGalleryImagesDownload(GalleryStart start);

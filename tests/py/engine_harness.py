@@ -10,6 +10,7 @@ import sys
 import tempfile
 import threading
 import time
+import unittest
 
 SOURCE_DIR = os.environ.get("VELMO_SOURCE_DIR") or os.path.abspath(
     os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -167,6 +168,29 @@ class EngineTestFolder:
 
     def remove(self):
         shutil.rmtree(self.base, ignore_errors=True)
+
+
+class ServedEngineTest(unittest.TestCase):
+    """One engine and one local server per test class, serving the files that
+    the class's serve() puts into its folder."""
+
+    @classmethod
+    def serve(cls, folder):
+        raise NotImplementedError
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = EngineTestFolder()
+        cls.serve(cls.folder)
+        cls.server = RangeHttpServer(cls.folder.served).start()
+        cls.engine = EngineProcess(cls.folder.home)
+        cls.engine.wait_ready()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.engine.stop()
+        cls.server.stop()
+        cls.folder.remove()
 
 
 def files_under(folder):

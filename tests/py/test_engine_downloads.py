@@ -5,31 +5,21 @@ import os
 import shutil
 import unittest
 
-from engine_harness import (EngineProcess, EngineTestFolder, RangeHttpServer, ffmpeg, files_under, make_clip,
-                            make_hls, probe_duration, same_bytes, stream_types)
+from engine_harness import (ServedEngineTest, ffmpeg, files_under, make_clip, make_hls, probe_duration, same_bytes,
+                            stream_types)
 
 
-class EngineDownloadTest(unittest.TestCase):
+class EngineDownloadTest(ServedEngineTest):
     @classmethod
-    def setUpClass(cls):
-        cls.folder = EngineTestFolder()
-        make_clip(cls.folder.served_path("clip.mp4"))
+    def serve(cls, folder):
+        make_clip(folder.served_path("clip.mp4"))
         for name in ("full", "paused", "cancelled", "section"):
-            shutil.copy(cls.folder.served_path("clip.mp4"), cls.folder.served_path(f"{name}.mp4"))
+            shutil.copy(folder.served_path("clip.mp4"), folder.served_path(f"{name}.mp4"))
         for index, colour in enumerate(("red", "green", "blue"), start=1):
             ffmpeg("-f", "lavfi", "-i", f"color=c={colour}:s=64x48", "-frames:v", "1",
-                   cls.folder.served_path(f"img{index}.jpg"))
-        ffmpeg("-f", "lavfi", "-i", "sine=duration=1", "-c:a", "libmp3lame", cls.folder.served_path("tone.mp3"))
-        make_hls(cls.folder.served_path("show"))
-        cls.server = RangeHttpServer(cls.folder.served).start()
-        cls.engine = EngineProcess(cls.folder.home)
-        cls.engine.wait_ready()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.engine.stop()
-        cls.server.stop()
-        cls.folder.remove()
+                   folder.served_path(f"img{index}.jpg"))
+        ffmpeg("-f", "lavfi", "-i", "sine=duration=1", "-c:a", "libmp3lame", folder.served_path("tone.mp3"))
+        make_hls(folder.served_path("show"))
 
     def setUp(self):
         self.server.throttle_bytes_per_sec = 0

@@ -5,33 +5,22 @@ import os
 import time
 import unittest
 
-from engine_harness import (EngineProcess, EngineTestFolder, RangeHttpServer, ffmpeg, make_clip, make_hls,
-                            probe_duration)
+from engine_harness import ServedEngineTest, ffmpeg, make_clip, make_hls, probe_duration
 
 PAGE = """<html><head><title>My page</title></head>
 <body><h1>Clip</h1><video controls><source src="/clip.mp4" type="video/mp4"></video></body></html>"""
 
 
-class EngineInspectTest(unittest.TestCase):
+class EngineInspectTest(ServedEngineTest):
     @classmethod
-    def setUpClass(cls):
-        cls.folder = EngineTestFolder()
-        make_clip(cls.folder.served_path("clip.mp4"))
-        with open(cls.folder.served_path("page.html"), "w", encoding="utf-8") as page:
+    def serve(cls, folder):
+        make_clip(folder.served_path("clip.mp4"))
+        with open(folder.served_path("page.html"), "w", encoding="utf-8") as page:
             page.write(PAGE)
-        with open(cls.folder.served_path("empty.html"), "w", encoding="utf-8") as page:
+        with open(folder.served_path("empty.html"), "w", encoding="utf-8") as page:
             page.write("<html><head><title>Nothing</title></head><body>no media here</body></html>")
-        ffmpeg("-f", "lavfi", "-i", "color=c=red:s=64x48", "-frames:v", "1", cls.folder.served_path("photo.png"))
-        make_hls(cls.folder.served_path("hls"))
-        cls.server = RangeHttpServer(cls.folder.served).start()
-        cls.engine = EngineProcess(cls.folder.home)
-        cls.engine.wait_ready()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.engine.stop()
-        cls.server.stop()
-        cls.folder.remove()
+        ffmpeg("-f", "lavfi", "-i", "color=c=red:s=64x48", "-frames:v", "1", folder.served_path("photo.png"))
+        make_hls(folder.served_path("hls"))
 
     def inspect(self, name):
         return self.engine.result("getVideoInfo", {"url": self.server.url(name)})
