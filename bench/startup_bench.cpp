@@ -1,7 +1,7 @@
 // Start-up probe: "app" starts Velmo Media the way the host does, "bare" shows
 // a plain QWidget window. Each prints one line when its window has painted its
 // first frame, then its resident memory half a second later, and exits.
-#include "app_main.h"
+#include "shell/app_main.h"
 
 #include <QApplication>
 #include <QCoroTask>

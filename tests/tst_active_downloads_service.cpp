@@ -1,4 +1,4 @@
-#include "active_downloads_service.h"
+#include "services/active_downloads_service.h"
 #include "platform/app_paths.h"
 #include "test_support.h"
 

@@ -1,4 +1,4 @@
-#include "album_info.h"
+#include "services/album_info.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "album_viewer_dialog.h"
-#include "app_action_bar.h"
-#include "app_glass_dialog.h"
-#include "app_navigator.h"
-#include "app_text_block.h"
+#include "library/album_viewer_dialog.h"
+#include "kit/app_action_bar.h"
+#include "kit/app_glass_dialog.h"
+#include "kit/app_navigator.h"
+#include "kit/app_text_block.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "app_action_bar.h"
-#include "app_buttons.h"
-#include "app_text_fields.h"
-#include "app_toggle_buttons.h"
+#include "kit/app_action_bar.h"
+#include "kit/app_buttons.h"
+#include "kit/app_text_fields.h"
+#include "kit/app_toggle_buttons.h"
 #include "platform/app_fonts.h"
-#include "tap_surface.h"
+#include "kit/tap_surface.h"
 #include "test_support.h"
 
 #include <QPointer>

@@ -1,5 +1,5 @@
-#include "app_cards.h"
-#include "app_pills.h"
+#include "kit/app_cards.h"
+#include "kit/app_pills.h"
 #include "platform/app_fonts.h"
 #include "test_support.h"
 

@@ -1,6 +1,6 @@
-#include "app_navigation_drawer.h"
-#include "app_navigator.h"
-#include "app_update_service.h"
+#include "shell/app_navigation_drawer.h"
+#include "kit/app_navigator.h"
+#include "services/app_update_service.h"
 #include "test_support.h"
 
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "app_navigator.h"
+#include "kit/app_navigator.h"
 #include "test_support.h"
 
 #include <QGraphicsOpacityEffect>

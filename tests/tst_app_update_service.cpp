@@ -1,4 +1,4 @@
-#include "app_update_service.h"
+#include "services/app_update_service.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "app_navigator.h"
-#include "app_toast.h"
-#include "desktop_file_actions_bar.h"
+#include "kit/app_navigator.h"
+#include "kit/app_toast.h"
+#include "kit/desktop_file_actions_bar.h"
 #include "recording_shell.h"
 #include "test_support.h"
 

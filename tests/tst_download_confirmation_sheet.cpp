@@ -1,9 +1,9 @@
-#include "app_buttons.h"
-#include "app_text_block.h"
+#include "kit/app_buttons.h"
+#include "kit/app_text_block.h"
 #include "dialog_test_window.h"
-#include "download_confirmation_sheet.h"
+#include "home/download_confirmation_sheet.h"
 #include "local_image_server.h"
-#include "network_image_view.h"
+#include "kit/network_image_view.h"
 #include "test_support.h"
 
 using namespace DownloadConfirmationSheet;

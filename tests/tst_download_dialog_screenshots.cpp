@@ -1,14 +1,14 @@
 // Pictures of the download dialogs over the main window, saved under
 // build/screenshots/ for a person to look at.
-#include "app_glass_dialog.h"
+#include "kit/app_glass_dialog.h"
 #include "dialog_test_window.h"
-#include "download_confirmation_sheet.h"
-#include "download_conflict_dialog.h"
-#include "download_dialogs.h"
-#include "home_link_inspector.h"
+#include "home/download_confirmation_sheet.h"
+#include "home/download_conflict_dialog.h"
+#include "home/download_dialogs.h"
+#include "home/home_link_inspector.h"
 #include "local_image_server.h"
-#include "my_app.h"
-#include "network_image_view.h"
+#include "shell/my_app.h"
+#include "kit/network_image_view.h"
 #include "scripted_pipeline.h"
 #include "test_support.h"
 

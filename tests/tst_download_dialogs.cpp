@@ -1,9 +1,9 @@
-#include "app_buttons.h"
+#include "kit/app_buttons.h"
 #include "dialog_test_window.h"
-#include "download_conflict_dialog.h"
-#include "download_dialogs.h"
+#include "home/download_conflict_dialog.h"
+#include "home/download_dialogs.h"
 #include "local_image_server.h"
-#include "app_text_block.h"
+#include "kit/app_text_block.h"
 #include "test_support.h"
 
 #include <QAbstractItemView>

@@ -1,5 +1,5 @@
-#include "active_downloads_service.h"
-#include "download_service.h"
+#include "services/active_downloads_service.h"
+#include "services/download_service.h"
 #include "fake_engine_scenario.h"
 #include "platform/app_paths.h"
 #include "platform/desktop_storage_service.h"

@@ -1,7 +1,7 @@
-#include "app_theme.h"
-#include "glass_painting.h"
+#include "kit/app_theme.h"
+#include "kit/glass_painting.h"
 #include "platform/app_fonts.h"
-#include "tap_surface.h"
+#include "kit/tap_surface.h"
 #include "test_support.h"
 
 #include <QPainter>

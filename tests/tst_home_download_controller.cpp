@@ -1,6 +1,6 @@
-#include "active_downloads_service.h"
+#include "services/active_downloads_service.h"
 #include "fake_engine_scenario.h"
-#include "home_download_controller.h"
+#include "home/home_download_controller.h"
 #include "platform/app_paths.h"
 #include "platform/platform_bridge.h"
 #include "scripted_pipeline.h"

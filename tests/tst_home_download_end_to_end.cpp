@@ -1,10 +1,10 @@
 #include "home_download_page_fixture.h"
 #include "test_support.h"
 
-#include "active_download_card.h"
-#include "app_buttons.h"
-#include "download_status_banner.h"
-#include "download_url_input_field.h"
+#include "library/active_download_card.h"
+#include "kit/app_buttons.h"
+#include "home/download_status_banner.h"
+#include "home/download_url_input_field.h"
 #include "platform/app_paths.h"
 
 #include <QClipboard>

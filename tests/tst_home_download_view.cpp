@@ -2,17 +2,17 @@
 #include "home_download_page_fixture.h"
 #include "test_support.h"
 
-#include "active_download_card.h"
-#include "app_buttons.h"
-#include "app_text_fields.h"
-#include "app_toast.h"
-#include "app_text_block.h"
-#include "download_status_banner.h"
-#include "download_url_input_field.h"
-#include "home_link_actions_row.h"
-#include "islamic_reminder_card.h"
-#include "latest_download_card.h"
-#include "youtube_trimmer_card.h"
+#include "library/active_download_card.h"
+#include "kit/app_buttons.h"
+#include "kit/app_text_fields.h"
+#include "kit/app_toast.h"
+#include "kit/app_text_block.h"
+#include "home/download_status_banner.h"
+#include "home/download_url_input_field.h"
+#include "home/home_link_actions_row.h"
+#include "home/islamic_reminder_card.h"
+#include "home/latest_download_card.h"
+#include "home/youtube_trimmer_card.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "dialog_test_window.h"
 #include "fake_engine_scenario.h"
-#include "home_link_inspector.h"
+#include "home/home_link_inspector.h"
 #include "platform/platform_bridge.h"
 #include "scripted_pipeline.h"
 #include "test_support.h"

@@ -1,10 +1,10 @@
-#include "app_navigation_drawer.h"
-#include "app_navigator.h"
-#include "app_toast.h"
-#include "download_service.h"
-#include "history_screen.h"
-#include "home_screen.h"
-#include "home_screen_chrome.h"
+#include "shell/app_navigation_drawer.h"
+#include "kit/app_navigator.h"
+#include "kit/app_toast.h"
+#include "services/download_service.h"
+#include "library/history_screen.h"
+#include "home/home_screen.h"
+#include "home/home_screen_chrome.h"
 #include "test_support.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
-#include "app_glass_dialog.h"
-#include "app_navigator.h"
-#include "desktop_file_actions_bar.h"
-#include "latest_download_card.h"
+#include "kit/app_glass_dialog.h"
+#include "kit/app_navigator.h"
+#include "kit/desktop_file_actions_bar.h"
+#include "home/latest_download_card.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "local_image_server.h"
-#include "network_image.h"
+#include "platform/network_image.h"
 #include "test_support.h"
 
 #include <QSignalSpy>

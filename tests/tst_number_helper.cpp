@@ -1,4 +1,4 @@
-#include "number_helper.h"
+#include "services/number_helper.h"
 #include "test_support.h"
 
 #include <limits>

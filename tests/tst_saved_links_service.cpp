@@ -1,6 +1,6 @@
 #include "platform/app_paths.h"
 #include "platform/desktop_storage_service.h"
-#include "saved_links_service.h"
+#include "services/saved_links_service.h"
 #include "test_support.h"
 
 #include <QDir>

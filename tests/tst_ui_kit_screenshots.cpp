@@ -1,10 +1,10 @@
 // Saves what the user sees, for a person to look at: the main window and a
 // sheet of the kit's surfaces in their variants (build/screenshots/).
-#include "app_background.h"
-#include "app_cards.h"
-#include "app_navigator.h"
-#include "app_pills.h"
-#include "my_app.h"
+#include "kit/app_background.h"
+#include "kit/app_cards.h"
+#include "kit/app_navigator.h"
+#include "kit/app_pills.h"
+#include "shell/my_app.h"
 #include "platform/app_fonts.h"
 #include "test_support.h"
 

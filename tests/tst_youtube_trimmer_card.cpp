@@ -1,9 +1,9 @@
 #include "test_support.h"
 
-#include "app_theme.h"
+#include "kit/app_theme.h"
 #include "platform/app_fonts.h"
-#include "youtube_trim_rules.h"
-#include "youtube_trimmer_card.h"
+#include "services/youtube_trim_rules.h"
+#include "home/youtube_trimmer_card.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -4,14 +4,14 @@
 // and shows the clip on the latest download card. Screenshots of the home
 // screen go to build/screenshots/ for a person to look at.
 
-#include "app_main.h"
-#include "app_navigation_drawer.h"
-#include "app_navigator.h"
-#include "home_download_view.h"
-#include "home_screen.h"
-#include "home_screen_chrome.h"
-#include "latest_download_card.h"
-#include "my_app.h"
+#include "shell/app_main.h"
+#include "shell/app_navigation_drawer.h"
+#include "kit/app_navigator.h"
+#include "home/home_download_view.h"
+#include "home/home_screen.h"
+#include "home/home_screen_chrome.h"
+#include "home/latest_download_card.h"
+#include "shell/my_app.h"
 #include "platform/app_paths.h"
 #include "platform/desktop_engine_client.h"
 #include "platform/desktop_storage_service.h"

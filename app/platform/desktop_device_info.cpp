@@ -1,6 +1,6 @@
 #include "platform/desktop_device_info.h"
 
-#include "app_update_service.h"
+#include "services/app_update_service.h"
 #include "platform/app_paths.h"
 #include "platform/desktop_storage_service.h"
 #include "platform/test_environment.h"

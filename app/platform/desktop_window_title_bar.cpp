@@ -1,6 +1,6 @@
 #include "platform/desktop_window_title_bar.h"
 
-#include "app_theme.h"
+#include "kit/app_theme.h"
 #include "platform/app_fonts.h"
 #include "platform/desktop_window_manager.h"
 #include "platform/test_environment.h"

@@ -1,6 +1,6 @@
 #include "platform/engine_hotfix_check.h"
 
-#include "app_update_service.h"
+#include "services/app_update_service.h"
 #include "platform/hotfix_documents.h"
 #include "platform/hotfix_http_client.h"
 #include "platform/ytdlp_package_installer.h"

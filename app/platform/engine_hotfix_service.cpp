@@ -1,7 +1,7 @@
 #include "platform/engine_hotfix_service.h"
 
-#include "app_update_service.h"
-#include "build_settings.h"
+#include "services/app_update_service.h"
+#include "platform/build_settings.h"
 #include "platform/app_paths.h"
 #include "platform/completion.h"
 #include "platform/desktop_engine_client.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app_glass_dialog.h"
-#include "app_navigator.h"
+#include "kit/app_glass_dialog.h"
+#include "kit/app_navigator.h"
 #include "platform/app_fonts.h"
 
 #include <QCoreApplication>

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "active_downloads_service.h"
-#include "app_background.h"
-#include "app_glass_dialog.h"
-#include "app_navigator.h"
-#include "download_pipeline_services.h"
-#include "download_service.h"
-#include "home_download_view.h"
-#include "home_download_view_state.h"
+#include "services/active_downloads_service.h"
+#include "kit/app_background.h"
+#include "kit/app_glass_dialog.h"
+#include "kit/app_navigator.h"
+#include "services/download_pipeline_services.h"
+#include "services/download_service.h"
+#include "home/home_download_view.h"
+#include "home/home_download_view_state.h"
 #include "platform/app_fonts.h"
 #include "platform/app_paths.h"
 #include "platform/desktop_storage_service.h"
 #include "platform/platform_bridge.h"
-#include "saved_links_service.h"
+#include "services/saved_links_service.h"
 #include "test_support.h"
 
 #include <QCoroTask>

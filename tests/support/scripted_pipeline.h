@@ -1,7 +1,7 @@
 #pragma once
 
-#include "download_pipeline_services.h"
-#include "download_service.h"
+#include "services/download_pipeline_services.h"
+#include "services/download_service.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

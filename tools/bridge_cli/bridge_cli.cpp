@@ -1,6 +1,6 @@
 #include "bridge_cli.h"
 
-#include "app_update_service.h"
+#include "services/app_update_service.h"
 #include "platform/app_paths.h"
 #include "platform/desktop_storage_service.h"
 #include "platform/platform_bridge.h"

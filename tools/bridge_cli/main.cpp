@@ -1,4 +1,4 @@
-#include "app_main.h"
+#include "shell/app_main.h"
 #include "bridge_cli.h"
 
 #include <QApplication>

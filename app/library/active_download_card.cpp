@@ -1,0 +1,310 @@
+#include "library/active_download_card.h"
+
+#include "kit/app_button_base.h"
+#include "kit/app_buttons.h"
+#include "kit/app_cards.h"
+#include "kit/app_theme.h"
+#include "kit/app_text_block.h"
+#include "kit/glass_painting.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+
+// Speeds and times read left to right inside the right-to-left lines.
+QString leftToRight(const QString &text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
+bool isPlaceholderPercent(const QString &percent)
+{
+    return percent.isEmpty() || percent == QLatin1String("0.0%") || percent.contains(QStringLiteral("متوقف"));
+}
+
+} // namespace
+
+// The progress strip: the share done, or a moving segment while it is unknown.
+class ProgressStrip : public QWidget
+{
+public:
+    explicit ProgressStrip(QWidget *parent) : QWidget(parent)
+    {
+        setFixedHeight(6);
+        m_sweep.setStartValue(0.0);
+        m_sweep.setEndValue(1.0);
+        m_sweep.setDuration(1400);
+        m_sweep.setLoopCount(-1);
+        connect(&m_sweep, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+
+    void set(double progress, const QColor &color)
+    {
+        m_progress = qBound(0.0, progress, 1.0);
+        m_color = color;
+        const bool moving = m_progress <= 0;
+        if (moving && m_sweep.state() != QAbstractAnimation::Running)
+            m_sweep.start();
+        else if (!moving)
+            m_sweep.stop();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF track(rect());
+        const qreal r = track.height() / 2;
+        QPainterPath clip;
+        clip.addRoundedRect(track, r, r);
+        painter.setClipPath(clip);
+        painter.fillRect(track, withOpacity(AppPalette::white, 8));
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        QRectF done;
+        if (m_progress > 0) {
+            const qreal w = track.width() * m_progress;
+            done = QRectF(rtl ? track.right() - w : track.left(), track.top(), w, track.height());
+        } else {
+            const qreal w = track.width() * 0.3;
+            const qreal x = -w + (track.width() + w) * m_sweep.currentValue().toReal();
+            done = QRectF(rtl ? track.right() - x - w : x, track.top(), w, track.height());
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawRoundedRect(done, r, r);
+    }
+
+private:
+    double m_progress = 0;
+    QColor m_color;
+    QVariantAnimation m_sweep;
+};
+
+// The circular mark before the title: a pause glyph, else a turning arc.
+class DownloadMark : public QWidget
+{
+public:
+    explicit DownloadMark(QWidget *parent) : QWidget(parent), m_spinner(new KitSpinner(this))
+    {
+        setFixedSize(34, 34);
+    }
+
+    void set(bool paused, const QColor &color, bool running)
+    {
+        m_paused = paused;
+        m_color = color;
+        m_spinner->setRunning(running && !paused);
+        update();
+    }
+    bool isSpinning() const { return m_spinner->isRunning(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        GlassPainting::paintRoundedBox(painter, box, box.height() / 2, withOpacity(m_color, 16),
+                                       withOpacity(m_color, 40), 1);
+        if (m_paused)
+            GlassPainting::paintIcon(painter, box.center(), QStringLiteral("pause"), 18, m_color);
+        else
+            m_spinner->paint(painter, box.adjusted(8, 8, -8, -8), m_color, 2);
+    }
+
+private:
+    KitSpinner *m_spinner;
+    bool m_paused = false;
+    QColor m_color;
+};
+
+// The percent at the end of the title row.
+class PercentBadge : public QWidget
+{
+public:
+    explicit PercentBadge(QWidget *parent) : QWidget(parent) {}
+
+    void set(const QString &text, const QColor &color)
+    {
+        m_text = text;
+        m_color = color;
+        updateGeometry();
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(uiFont(13, QFont::Bold));
+        return QSize(metrics.horizontalAdvance(m_text) + 20, metrics.height() + 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        GlassPainting::paintRoundedBox(painter, box, 10, withOpacity(m_color, 18), withOpacity(m_color, 45), 1);
+        painter.setFont(uiFont(13, QFont::Bold));
+        painter.setPen(Qt::white);
+        painter.drawText(box, Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+    QColor m_color;
+};
+
+ActiveDownloadCard::Model ActiveDownloadCard::modelFor(const Inputs &in, const ActiveDownloadTaskPtr &running)
+{
+    Model model;
+    model.visible = running || (in.isDownloading && in.activeUrl) || in.isPaused;
+
+    if (in.activeTitle && !in.activeTitle->isEmpty())
+        model.title = *in.activeTitle;
+    else if (running && !running->title.isEmpty())
+        model.title = running->title;
+    else if (!in.videoTitle.isEmpty())
+        model.title = in.videoTitle;
+    else
+        model.title = QStringLiteral("مقطع فيديو قيد التحميل");
+
+    if (running && !isPlaceholderPercent(running->percent))
+        model.percent = running->percent;
+    else
+        model.percent = in.percent.isEmpty() ? QStringLiteral("جاري التحميل...") : in.percent;
+
+    model.progress = running && running->progress > 0 ? running->progress : in.progress;
+    model.speed = running && !running->speed.isEmpty() ? running->speed : in.speed;
+    model.eta = running && !running->eta.isEmpty() ? running->eta : in.eta;
+    model.paused = in.isPaused || (running && running->isPaused);
+    model.merging = model.speed.startsWith(QStringLiteral("المرحلة")) ||
+                    model.speed.contains(QStringLiteral("دمج المسارات"));
+
+    if (model.paused)
+        model.statusLine = QStringLiteral("متوقف مؤقتاً");
+    else if (model.merging)
+        model.statusLine = QStringLiteral("جاري دمج ومعالجة المسارات...");
+    else if (in.isDownloading)
+        model.statusLine = QStringLiteral("جاري التحميل... ") +
+                           (model.speed.isEmpty() ? QString()
+                                                  : QStringLiteral("(") + leftToRight(model.speed) + QStringLiteral(")"));
+
+    QStringList details;
+    if (!model.speed.isEmpty()) {
+        if (model.merging) {
+            static const QRegularExpression inParentheses(QStringLiteral("\\(([^)]+)\\)"));
+            const QRegularExpressionMatch match = inParentheses.match(model.speed);
+            details << QStringLiteral("الإنجاز: ") +
+                           (match.hasMatch() ? leftToRight(match.captured(1)) : QStringLiteral("معالجة المسارات"));
+        } else {
+            details << QStringLiteral("السرعة: ") + leftToRight(model.speed);
+        }
+    }
+    if (!model.eta.isEmpty())
+        details << QStringLiteral("المتبقي: ") + leftToRight(model.eta);
+    model.detailsLine = details.join(QStringLiteral("   •   "));
+    model.accent = QColor::fromRgba(model.paused ? AppPalette::amber : AppPalette::violet);
+    return model;
+}
+
+ActiveDownloadCard::ActiveDownloadCard(Handlers handlers, QWidget *parent)
+    : QWidget(parent), m_handlers(std::move(handlers))
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(12);
+    m_mark = new DownloadMark(content);
+    top->addWidget(m_mark, 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    m_title = new AppTextBlock(QString(), {QColor(Qt::white), 14, QFont::Bold}, 0, content);
+    m_title->setMaxLines(1);
+    texts->addWidget(m_title);
+    m_status = plainLabel(QString(), {withOpacity(AppPalette::white, 70), 11.5, QFont::DemiBold}, content);
+    texts->addWidget(m_status);
+    top->addLayout(texts, 1);
+    m_percent = new PercentBadge(content);
+    top->addWidget(m_percent, 0, Qt::AlignVCenter);
+    column->addLayout(top);
+
+    m_bar = new ProgressStrip(content);
+    column->addWidget(m_bar);
+    m_details = plainLabel(QString(), {withOpacity(AppPalette::white, 65), 11.5}, content);
+    column->addWidget(m_details);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    m_primary = new AppPillButton({}, content);
+    m_cancel = new AppPillButton({QStringLiteral("إلغاء التحميل"),
+                                  [this] {
+                                      if (m_handlers.onCancel)
+                                          m_handlers.onCancel();
+                                  },
+                                  QStringLiteral("close"), QColor::fromRgba(AppPalette::red)},
+                                 content);
+    buttons->addWidget(m_primary, 1);
+    buttons->addWidget(m_cancel, 1);
+    column->addLayout(buttons);
+
+    AppGlassCard::Options card;
+    card.padding = QMargins(16, 14, 16, 14);
+    card.borderRadius = 18;
+    m_card = new AppGlassCard(content, card, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_card);
+
+    connect(&ActiveDownloadsService::instance(), &ActiveDownloadsService::changed, this, &ActiveDownloadCard::refresh);
+    refresh();
+}
+
+void ActiveDownloadCard::setInputs(const Inputs &inputs)
+{
+    m_inputs = inputs;
+    refresh();
+}
+
+void ActiveDownloadCard::refresh()
+{
+    m_model = modelFor(m_inputs, ActiveDownloadsService::instance().currentActiveTask());
+    setVisible(m_model.visible);
+    m_card->setLook(m_model.accent, withOpacity(m_model.accent, 45));
+    m_mark->set(m_model.paused, m_model.accent, m_model.visible);
+    m_title->setText(m_model.title);
+    m_status->setText(m_model.statusLine);
+    m_status->setVisible(!m_model.statusLine.isEmpty());
+    m_percent->set(m_model.percent, m_model.accent);
+    m_bar->set(m_model.progress, m_model.accent);
+    m_details->setText(m_model.detailsLine);
+    m_details->setVisible(!m_model.detailsLine.isEmpty());
+    if (m_model.paused) {
+        // A resume waits until the paused run has given its final reply.
+        std::function<void()> onResume;
+        if (m_inputs.canResume)
+            onResume = [this] {
+                if (m_handlers.onResume)
+                    m_handlers.onResume();
+            };
+        const QColor teal = QColor::fromRgba(m_inputs.canResume ? AppPalette::teal : AppPalette::grey);
+        m_primary->setOptions({QStringLiteral("استئناف"), onResume, QStringLiteral("play_arrow"), teal});
+    } else {
+        m_primary->setOptions({QStringLiteral("إيقاف مؤقت"),
+                               [this] {
+                                   if (m_handlers.onPause)
+                                       m_handlers.onPause();
+                               },
+                               QStringLiteral("pause"), QColor::fromRgba(AppPalette::amber)});
+    }
+}

@@ -1,0 +1,89 @@
+#include "shell/my_app.h"
+
+#include "kit/app_background.h"
+#include "kit/app_navigator.h"
+#include "kit/app_theme.h"
+#include "services/app_update_service.h"
+#include "home/home_screen.h"
+#include "platform/desktop_window_manager.h"
+#include "platform/desktop_window_title_bar.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+MyApp::MyApp(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setLayoutDirection(Qt::RightToLeft);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowTitle(windowTitleText());
+
+    // Pages draw no background of their own: the backdrop shows through.
+    const ThemeData theme = AppTheme::darkTheme();
+    QPalette palette = theme.palette();
+    palette.setColor(QPalette::Window, Qt::transparent);
+    setPalette(palette);
+
+    m_navigator = new AppNavigator;
+    m_navigator->setPageTransitionsBuilder(theme.pageTransitionsBuilder);
+    AppUpdateService::navigatorKey() = m_navigator;
+    m_home = new HomeScreen;
+    m_navigator->push(m_home);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_frame = new DesktopWindowFrame(windowTitleText(), m_navigator, new QtDesktopWindowManager(this, this));
+    layout->addWidget(new AppBackground(m_frame));
+}
+
+QString MyApp::windowTitleText()
+{
+    return QStringLiteral("ڤيلمو المَيديا");
+}
+
+void MyApp::keyPressEvent(QKeyEvent *event)
+{
+    // Back keys that reached the window itself (focus outside the navigator).
+    if (AppNavigator::isBackKey(event) && m_navigator->back())
+        return;
+    QWidget::keyPressEvent(event);
+}
+
+void MyApp::closeEvent(QCloseEvent *event)
+{
+    if (m_shutDown || !m_home) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    // The window goes at once; the close itself waits for the engine.
+    event->ignore();
+    hide();
+    if (!m_closing) {
+        m_closing = true;
+        shutDownThenClose();
+    }
+}
+
+QCoro::Task<> MyApp::shutDownThenClose()
+{
+    const QPointer<MyApp> self(this);
+    try {
+        if (m_home)
+            co_await m_home->dispose();
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    m_shutDown = true;
+    close();
+    // The window was hidden already, so its close no longer counts as the
+    // last window closing.
+    if (QGuiApplication::quitOnLastWindowClosed())
+        QCoreApplication::quit();
+}
+
+HomeScreen *MyApp::home() const
+{
+    return m_home;
+}
