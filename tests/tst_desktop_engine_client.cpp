@@ -97,7 +97,7 @@ private slots:
         QCOMPARE(requests[0].value("keys").toArray(), QJsonArray({"id", "action", "params"}));
         QCOMPARE(requests[0].value("id").toString(), QStringLiteral("req_1"));
         QCOMPARE(requests[1].value("params").toObject(),
-                 parseObject(R"({"phone": "+1", "code": "***", "password": "***"})"));
+                 parseObject(R"({"phone": "+1", "code": "12345", "password": "secret"})"));
 
         // The engine's environment and folder, and the version it announced.
         const QJsonObject start = scenario.records(QStringLiteral("start")).value(0);
@@ -108,7 +108,7 @@ private slots:
         QVERIFY(hotfixDir.endsWith(QStringLiteral("/velmo_hotfix")));
         QVERIFY(QFileInfo(hotfixDir).isDir());
         QCOMPARE(start.value("cwd").toString(), QFileInfo(FakeEngineScenario::enginePath()).absolutePath());
-        QCOMPARE(EngineHotfixService::instance().engineYtdlpVersion().value_or(QString()), QStringLiteral("2024.05.01"));
+        QCOMPARE(client.announcedYtdlpVersion(), QStringLiteral("2024.05.01"));
         QCoro::waitFor(client.dispose());
     }
 

@@ -7,7 +7,7 @@
 #include "kit/fitted_scroll_area.h"
 #include "kit/glass_painting.h"
 #include "kit/network_image_view.h"
-#include "platform/desktop_storage_service.h"
+#include "platform/json_text.h"
 #include "kit/tap_surface.h"
 
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "services/download_service.h"
 #include "services/json_number.h"
 #include "platform/app_paths.h"
-#include "platform/desktop_storage_service.h"
+#include "platform/json_text.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -7,7 +7,7 @@
 #include "services/download_pipeline_services.h"
 #include "services/download_service.h"
 #include "services/json_number.h"
-#include "platform/desktop_storage_service.h"
+#include "platform/json_text.h"
 
 #include <QPointer>
 

@@ -10,7 +10,7 @@
 #include "home/home_download_view.h"
 #include "home/home_download_view_state.h"
 #include "home/home_screen_chrome.h"
-#include "platform/desktop_storage_service.h"
+#include "platform/json_text.h"
 #include "platform/platform_bridge.h"
 #include "services/remote_config_manager.h"
 #include "services/saved_links_service.h"

@@ -1,6 +1,6 @@
 #include "platform/desktop_device_info.h"
 
-#include "services/app_update_service.h"
+#include "platform/installed_version.h"
 #include "platform/app_paths.h"
 #include "platform/desktop_storage_service.h"
 #include "platform/test_environment.h"
@@ -163,7 +163,7 @@ QCoro::Task<QVariantMap> DesktopDeviceInfo::collect()
     info.insert(QStringLiteral("isQuickService"), quickService);
     info.insert(QStringLiteral("isTileAdded"), false);
     info.insert(QStringLiteral("lastQuickDownloadTitle"), lastQuickTitle);
-    info.insert(QStringLiteral("appVersion"), QStringLiteral("v") + AppUpdateService::_installedPackageVersion);
+    info.insert(QStringLiteral("appVersion"), QStringLiteral("v") + InstalledVersion::packageVersion);
     info.insert(QStringLiteral("cpuArchitecture"), hardware.arch);
     info.insert(QStringLiteral("launchCount"), launchCount);
     info.insert(QStringLiteral("pendingQuickDownloads"), QStringLiteral("[]"));

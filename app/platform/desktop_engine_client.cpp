@@ -1,7 +1,7 @@
 #include "platform/desktop_engine_client.h"
 
-#include "platform/desktop_storage_service.h"
-#include "platform/engine_hotfix_service.h"
+#include "platform/json_text.h"
+#include "platform/hotfix_folder.h"
 #include "platform/engine_process.h"
 #include "platform/process_runner.h"
 
@@ -316,7 +316,7 @@ QCoro::Task<std::optional<QString>> DesktopEngineClient::startEngine()
     if (!command)
         co_return badState(kNotFoundMessage);
 
-    const std::optional<QString> hotfixDir = co_await EngineHotfixService::instance().resolveExistingHotfixDirPath();
+    const std::optional<QString> hotfixDir = co_await existingHotfixFolderPath();
     if (!self)
         co_return badState(kStoppedMessage);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -381,7 +381,7 @@ void DesktopEngineClient::handleStdoutLine(EngineProcess *engine, const QByteArr
     if (type == QLatin1String("ready")) {
         const QString version = asText(message.value(QStringLiteral("ytdlpVersion"))).value_or(QString());
         if (!version.isEmpty())
-            EngineHotfixService::instance().setBundledYtdlpVersion(version);
+            m_announcedYtdlpVersion = version;
         engine->ready()->succeed();
     } else if (type == QLatin1String("progress")) {
         handleProgress(message);

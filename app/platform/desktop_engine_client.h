@@ -96,6 +96,9 @@ public:
     static const QString kUnavailableMessage;
     static const QString kStoppedMessage;
 
+    // The yt-dlp version the engine's last "ready" line announced, or blank.
+    const QString &announcedYtdlpVersion() const { return m_announcedYtdlpVersion; }
+
 signals:
     // One normalised progress event per engine progress line (onProgressStream).
     void progress(const QVariantMap &event);
@@ -122,6 +125,7 @@ private:
     void commandEnded();
 
     Settings m_settings;
+    QString m_announcedYtdlpVersion;
     QPointer<EngineProcess> m_process;
     std::shared_ptr<Completion> m_startAttempt;
     QHash<QString, std::shared_ptr<PendingRequest>> m_pendingRequests;

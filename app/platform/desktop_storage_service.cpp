@@ -1,5 +1,7 @@
 #include "platform/desktop_storage_service.h"
 
+#include "platform/json_text.h"
+
 #include "platform/app_paths.h"
 
 #include <QDir>
@@ -13,24 +15,6 @@ DesktopStorageService &DesktopStorageService::instance()
     return service;
 }
 
-QString jsonValueAsText(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        const qint64 whole = value.toInteger();
-        if (double(whole) == number)
-            return QString::number(whole);
-        return QString::number(number, 'g', QLocale::FloatingPointShortest);
-    }
-    default:
-        return {};
-    }
-}
 
 const QJsonObject &DesktopStorageService::prefs()
 {

@@ -105,7 +105,3 @@ template<>
 std::optional<bool> DesktopStorageService::readPref<bool>(const QString &key);
 template<>
 std::optional<qint64> DesktopStorageService::readPref<qint64>(const QString &key);
-
-// Stored JSON values read "as text": a text as it is, a number in decimal,
-// a boolean as true/false; anything else is the empty text.
-QString jsonValueAsText(const QJsonValue &value);

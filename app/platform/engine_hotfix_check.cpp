@@ -1,6 +1,6 @@
 #include "platform/engine_hotfix_check.h"
 
-#include "services/app_update_service.h"
+#include "platform/installed_version.h"
 #include "platform/hotfix_documents.h"
 #include "platform/hotfix_http_client.h"
 #include "platform/ytdlp_package_installer.h"
@@ -103,7 +103,7 @@ QCoro::Task<HotfixCheckOutcome> EngineHotfixCheck::manifestStep(HotfixCheckOutco
     // A manifest for a newer app is not applied, and its tag is not kept so
     // that the next check fetches it in full.
     const QString minAppVersion = HotfixManifest::minAppVersionOf(*document);
-    if (!minAppVersion.isEmpty() && AppUpdateService::isVersionLower(input.installedAppVersion, minAppVersion))
+    if (!minAppVersion.isEmpty() && InstalledVersion::isVersionLower(input.installedAppVersion, minAppVersion))
         co_return outcome;
     if (!fetched.etag.isEmpty())
         state.manifestEtag = fetched.etag;
@@ -146,7 +146,7 @@ QCoro::Task<HotfixCheckOutcome> EngineHotfixCheck::packageStep(HotfixCheckOutcom
         co_return outcome;
     const QString current = !state.ytdlpVersion.isEmpty() ? state.ytdlpVersion
                                                           : input.engineYtdlpVersion.value_or(QString());
-    if (!current.isEmpty() && !AppUpdateService::isVersionLower(current, latest))
+    if (!current.isEmpty() && !InstalledVersion::isVersionLower(current, latest))
         co_return outcome;
     const std::optional<HotfixFileOffer> wheel = PackageIndexRelease::universalWheelOf(*document);
     if (!wheel || !wheel->hasAddressAndDigest())

@@ -1,10 +1,11 @@
 #include "platform/engine_hotfix_service.h"
 
-#include "services/app_update_service.h"
+#include "platform/installed_version.h"
 #include "platform/build_settings.h"
 #include "platform/app_paths.h"
 #include "platform/completion.h"
 #include "platform/desktop_engine_client.h"
+#include "platform/hotfix_folder.h"
 
 #include <QCoroSignal>
 #include <QDir>
@@ -37,19 +38,12 @@ EngineHotfixService::~EngineHotfixService() = default;
 
 QCoro::Task<QString> EngineHotfixService::getHotfixDir()
 {
-    const QString dir = QDir(co_await AppPaths::getAppDataDir()).filePath(QStringLiteral("velmo_hotfix"));
-    if (!QDir().mkpath(dir))
-        throw FolderError("cannot create folder " + dir.toStdString());
-    co_return dir;
+    return hotfixFolderPath();
 }
 
 QCoro::Task<std::optional<QString>> EngineHotfixService::resolveExistingHotfixDirPath()
 {
-    try {
-        co_return co_await getHotfixDir();
-    } catch (const FolderError &) {
-        co_return std::nullopt;
-    }
+    return existingHotfixFolderPath();
 }
 
 void EngineHotfixService::setBundledYtdlpVersion(const QString &version)
@@ -122,7 +116,8 @@ QCoro::Task<> EngineHotfixService::runCheck(bool force, std::shared_ptr<InFlight
         input.hotfixDir = co_await getHotfixDir();
         input.now = m_settings.clock().toUTC();
         input.force = force;
-        input.installedAppVersion = AppUpdateService::_installedPackageVersion;
+        input.installedAppVersion = InstalledVersion::packageVersion;
+        setBundledYtdlpVersion(engineClient().announcedYtdlpVersion());
         input.engineYtdlpVersion = m_engineYtdlpVersion;
         input.manifestUrl = EngineHotfixCheck::manifestAddress(BuildSettings::hotfixBaseUrl());
         input.packageIndexUrl = EngineHotfixCheck::packageIndexAddress(BuildSettings::packageIndexUrl());

@@ -45,7 +45,8 @@ public:
     // be made.
     QCoro::Task<std::optional<QString>> resolveExistingHotfixDirPath();
 
-    // Remembers the yt-dlp version the engine announced; blank text changes nothing.
+    // Remembers the yt-dlp version the engine announced; blank text changes
+    // nothing. Each check also takes the version its engine client last heard.
     void setBundledYtdlpVersion(const QString &version);
     const std::optional<QString> &engineYtdlpVersion() const { return m_engineYtdlpVersion; }
 

@@ -1,4 +1,5 @@
 #include "platform/platform_bridge_engine.h"
+#include "platform/json_text.h"
 
 #include "platform/app_paths.h"
 #include "platform/desktop_engine_client.h"

@@ -1,6 +1,6 @@
 #include "platform/platform_call.h"
 
-#include "platform/desktop_storage_service.h"
+#include "platform/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,7 +4,7 @@
 #include "services/json_number.h"
 #include "platform/app_paths.h"
 #include "platform/deletion_guard.h"
-#include "platform/desktop_storage_service.h"
+#include "platform/json_text.h"
 #include "platform/json_state_file.h"
 
 #include <QCoroSignal>

@@ -1,6 +1,6 @@
 #include "services/album_info.h"
 
-#include "platform/desktop_storage_service.h"
+#include "platform/json_text.h"
 #include "platform/media_file_kind.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/installed_version.h"
 #include "services/observable.h"
 
 #include <QCoroTask>
@@ -19,13 +20,13 @@ public:
     // Reads the build manifest once per process; never fails.
     static QCoro::Task<> initInstalledVersion();
 
-    static QString _installedPackageVersion;
-    static int _installedBuildNumber;
+    static inline QString &_installedPackageVersion = InstalledVersion::packageVersion;
+    static inline int &_installedBuildNumber = InstalledVersion::buildNumber;
 
     static Observable<QString> &versionNotifier();
 
     // True when version text a is lower than b (see the manifest's form X.Y.Z+N).
-    static bool isVersionLower(const QString &a, const QString &b);
+    static bool isVersionLower(const QString &a, const QString &b) { return InstalledVersion::isVersionLower(a, b); }
 
     // Checks for a published update and shows the update dialog on context
     // (else on the root navigator) when one is due. Never fails. Until the
@@ -37,12 +38,8 @@ public:
 
     // The version and build number in a manifest's text; none when it holds no
     // usable version line.
-    struct ParsedVersion
-    {
-        QString version;
-        int buildNumber;
-    };
-    static std::optional<ParsedVersion> parseManifest(const QString &text);
+    using ParsedVersion = InstalledVersion::ParsedVersion;
+    static std::optional<ParsedVersion> parseManifest(const QString &text) { return InstalledVersion::parseManifest(text); }
 
     static void resetForTesting();
 };

@@ -1,7 +1,7 @@
 #include "services/download_service.h"
 
 #include "services/json_number.h"
-#include "platform/desktop_storage_service.h"
+#include "platform/json_text.h"
 #include "platform/engine_hotfix_service.h"
 #include "platform/platform_bridge.h"
 

@@ -1,7 +1,7 @@
 #include "services/saved_links_service.h"
 
 #include "platform/app_paths.h"
-#include "platform/desktop_storage_service.h"
+#include "platform/json_text.h"
 #include "platform/json_state_file.h"
 #include "platform/platform_bridge.h"
 

@@ -14,7 +14,7 @@ variable: ready at once, every request answered ok). Keys, all optional:
   "onEof":     "exit" (the default) or "ignore" (keep running without input)
   "ignoreTerm": true to ignore SIGTERM, so only a kill ends the process
   "record":    file that gets one JSON line per start and per request
-               (also FAKE_ENGINE_RECORD); "code" and "password" are masked
+               (also FAKE_ENGINE_RECORD), the parameters as they arrived
   "lifetimeMs": hard stop, so a stray fake never lingers (default 120000)
 
 A request without steps is answered {"ok": true, "result": {"action": A,
@@ -43,8 +43,6 @@ import selectors
 import signal
 import sys
 import time
-
-MASKED_KEYS = {"code", "password"}
 
 
 def now_ms():
@@ -131,14 +129,6 @@ class FakeEngine:
             os.kill(os.getpid(), step["kill"])
 
     # Input -------------------------------------------------------------
-    @staticmethod
-    def masked(value):
-        if isinstance(value, dict):
-            return {k: ("***" if k in MASKED_KEYS else FakeEngine.masked(v)) for k, v in value.items()}
-        if isinstance(value, list):
-            return [FakeEngine.masked(v) for v in value]
-        return value
-
     def handle_line(self, raw):
         try:
             request = json.loads(raw.decode("utf-8"))
@@ -149,7 +139,7 @@ class FakeEngine:
             return
         action = request.get("action")
         self.record({"event": "request", "id": request.get("id"), "action": action,
-                     "params": self.masked(request.get("params")), "keys": list(request.keys())})
+                     "params": request.get("params"), "keys": list(request.keys())})
         if action == "shutdown":
             self.run_due()
             if self.scenario.get("shutdown", "exit") == "exit":
