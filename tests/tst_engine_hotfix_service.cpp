@@ -300,7 +300,8 @@ private slots:
         QFETCH(bool, installs);
         writeStateFile({{"last_check_utc", isoTime(m_now.addSecs(-3600))}});
         publishRelease(kNewest, m_newestWheel);
-        m_service->setBundledYtdlpVersion("  " + announced + " ");
+        // The engine announces its version on its ready line; blanks around it are trimmed.
+        useEngineScenario(QJsonObject{{"ready", QJsonObject{{"ytdlpVersion", "  " + announced + " "}}}});
         startEngine();
 
         const EngineHotfixCheckResult result = check();

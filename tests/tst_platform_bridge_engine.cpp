@@ -171,7 +171,7 @@ private slots:
             << QByteArray(R"({"sessionDir":"SESSION","entityId":-1001234567890123,"offsetId":0,"limit":20})");
         QTest::newRow("sign in without password")
             << "tgSignIn" << QVariantMap{{"phone", "+1"}, {"code", 12345}}
-            << QByteArray(R"({"sessionDir":"SESSION","phone":"+1","phoneCodeHash":"","code":"***"})");
+            << QByteArray(R"({"sessionDir":"SESSION","phone":"+1","phoneCodeHash":"","code":"12345"})");
         QTest::newRow("telegram download")
             << "tgDownloadMedia" << QVariantMap{{"entityId", 5}, {"messageId", 9}}
             << QByteArray(R"({"sessionDir":"SESSION","entityId":5,"messageId":9,"outputPath":"ROOT"})");

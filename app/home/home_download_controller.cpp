@@ -1,5 +1,7 @@
 #include "home/home_download_controller.h"
 
+#include "platform/detached_task.h"
+
 #include "services/active_downloads_service.h"
 #include "services/download_pipeline_services.h"
 #include "services/download_service.h"
@@ -115,38 +117,37 @@ QCoro::Task<> settleRegistry(QCoro::Task<> started, QString url, RegistryOutcome
     try {
         co_await std::move(started);
     } catch (...) {
+        // The settling below still applies to whatever the registry holds.
+        logDetachedTaskFailure("registering a download");
     }
-    try {
-        ActiveDownloadsService &registry = ActiveDownloadsService::instance();
-        switch (outcome.kind) {
-        case RegistryOutcome::complete:
-            co_await registry.markCompleted(url);
+    ActiveDownloadsService &registry = ActiveDownloadsService::instance();
+    switch (outcome.kind) {
+    case RegistryOutcome::complete:
+        co_await registry.markCompleted(url);
+        break;
+    case RegistryOutcome::pause:
+        co_await registry.markPaused(url, outcome.title, outcome.downloaded, outcome.total, outcome.percent,
+                                     outcome.filePath);
+        break;
+    case RegistryOutcome::remove:
+        // The cancelled link's own task: by now another download may be the current one.
+        if (const ActiveDownloadTaskPtr task = taskOf(url))
+            co_await registry.removeTask(task);
+        break;
+    case RegistryOutcome::failed: {
+        // A failed download is never left running: it can be resumed
+        // from its partial file, or it goes.
+        const ActiveDownloadTaskPtr task = taskOf(url);
+        if (!task)
             break;
-        case RegistryOutcome::pause:
-            co_await registry.markPaused(url, outcome.title, outcome.downloaded, outcome.total, outcome.percent,
-                                         outcome.filePath);
-            break;
-        case RegistryOutcome::remove:
-            // The cancelled link's own task: by now another download may be the current one.
-            if (const ActiveDownloadTaskPtr task = taskOf(url))
-                co_await registry.removeTask(task);
-            break;
-        case RegistryOutcome::failed: {
-            // A failed download is never left running: it can be resumed
-            // from its partial file, or it goes.
-            const ActiveDownloadTaskPtr task = taskOf(url);
-            if (!task)
-                break;
-            const bool hasPartial = task->downloadedBytes > 0 ||
-                                    (!task->partFilePath.isEmpty() && QFileInfo(task->partFilePath).isFile());
-            if (hasPartial)
-                co_await registry.markPaused(url, outcome.title, std::nullopt, std::nullopt, std::nullopt);
-            else
-                co_await registry.removeTask(task);
-            break;
-        }
-        }
-    } catch (...) {
+        const bool hasPartial = task->downloadedBytes > 0 ||
+                                (!task->partFilePath.isEmpty() && QFileInfo(task->partFilePath).isFile());
+        if (hasPartial)
+            co_await registry.markPaused(url, outcome.title, std::nullopt, std::nullopt, std::nullopt);
+        else
+            co_await registry.removeTask(task);
+        break;
+    }
     }
 }
 
@@ -293,7 +294,8 @@ QCoro::Task<DownloadExecutionResult> HomeDownloadController::executeDownload(
         result = errorResult(QStringLiteral("حدث خطأ غير متوقع أثناء التحميل"));
     }
 
-    settleRegistry(std::move(started), url, registryOutcomeFor(reply, result, taskTitle));
+    startDetached(settleRegistry(std::move(started), url, registryOutcomeFor(reply, result, taskTitle)),
+                  "settling the download registry");
     if (result.status == DownloadResultStatus::success && !result.isExisting)
         services.recordDownloadEvent(result.speedLabel, url, result.sizeMb);
     co_return result;

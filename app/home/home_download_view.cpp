@@ -1,5 +1,7 @@
 #include "home/home_download_view.h"
 
+#include "platform/detached_task.h"
+
 #include "library/active_download_card.h"
 #include "kit/app_buttons.h"
 #include "kit/app_theme.h"
@@ -60,7 +62,7 @@ HomeDownloadView::HomeDownloadView(std::optional<NormalizedHistoryEntry> latestE
 
     HomeDownloadViewState *state = m_state;
     m_urlField = new DownloadUrlInputField(
-        {[this] { m_state->submitPastedText(m_urlField->text()); }, [state] { state->handleFieldCleared(); },
+        {[this] { startDetached(m_state->submitPastedText(m_urlField->text()), "the pasted link"); }, [state] { state->handleFieldCleared(); },
          [state](const QString &text) { state->handleFieldEdited(text); }},
         m_content);
     m_column->addWidget(m_urlField);
@@ -77,8 +79,8 @@ HomeDownloadView::HomeDownloadView(std::optional<NormalizedHistoryEntry> latestE
     m_column->addWidget(m_downloadButton);
 
     m_activeCard = new ActiveDownloadCard(
-        {[state] { state->pauseDownload(); }, [state] { state->resumeDownload(); },
-         [state] { state->cancelDownload(); }},
+        {[state] { startDetached(state->pauseDownload(), "pausing the download"); }, [state] { startDetached(state->resumeDownload(), "resuming the download"); },
+         [state] { startDetached(state->cancelDownload(), "cancelling the download"); }},
         m_content);
     m_column->addWidget(m_activeCard);
 
@@ -138,7 +140,7 @@ void HomeDownloadView::applyState()
     button.isLoading = m.isInspecting;
     button.loadingLabel = QStringLiteral("جاري فحص وتحليل الرابط...");
     HomeDownloadViewState *state = m_state;
-    button.onTap = [state] { state->handleDownloadProcess(); };
+    button.onTap = [state] { startDetached(state->handleDownloadProcess(), "the link submit"); };
     m_downloadButton->setOptions(button);
 
     ActiveDownloadCard::Inputs card;

@@ -1,5 +1,7 @@
 #include "home/home_download_view_state.h"
 
+#include "platform/detached_task.h"
+
 #include "kit/app_toast.h"
 #include "home/download_conflict_dialog.h"
 #include "home/download_dialogs.h"
@@ -98,60 +100,56 @@ bool HomeDownloadViewState::canStartRunOf(const QString &link) const
 
 QCoro::Task<> HomeDownloadViewState::handleDownloadProcess()
 {
-    try {
-        dismissKeyboard();
-        if (const auto &heartbeat = DownloadPipelineServices::current().trackDeviceHeartbeat)
-            heartbeat(m_page);
+    dismissKeyboard();
+    if (const auto &heartbeat = DownloadPipelineServices::current().trackDeviceHeartbeat)
+        heartbeat(m_page);
 
-        const QString link = m.urlText.trimmed();
-        if (link.isEmpty()) {
+    const QString link = m.urlText.trimmed();
+    if (link.isEmpty()) {
+        redraw([this] {
+            m.statusMessage = QStringLiteral("يرجى إدخال رابط الفيديو أولاً");
+            m.statusIsError = true;
+        });
+        co_return;
+    }
+    if (m.isDownloading && m.activeDownloadUrl == link) {
+        redraw([this] {
+            m.statusMessage = kAlreadyDownloading;
+            m.statusIsError = false;
+            m.hasYouTubeDetails = false;
+        });
+        co_return;
+    }
+    const int requestId = ++m.inspectionCounter;
+
+    // The second press on a YouTube video whose details are shown. It
+    // supersedes any inspection still running.
+    if (m.hasYouTubeDetails && !m.formats.isEmpty() && m.inspectedUrl == link) {
+        if (m.isInspecting)
+            redraw([this] { m.isInspecting = false; });
+        const std::optional<YouTubeTrimSettings> &trim = m.trimSettings;
+        if (!trim || !trim->enabled || trim->isValid) {
+            QPointer<HomeDownloadViewState> self(this);
+            showQualityBottomSheet(
+                m_page, m.formats,
+                [self, link](QString formatId) {
+                    if (self)
+                        startDetached(self->executeDownload(link, std::optional<QString>(std::move(formatId))), "a download");
+                },
+                m.mediaThumbnail, m.mediaTitle);
+        } else {
             redraw([this] {
-                m.statusMessage = QStringLiteral("يرجى إدخال رابط الفيديو أولاً");
+                m.statusMessage = QStringLiteral("يرجى ضبط وقت البداية والنهاية بشكل صحيح ضمن مدة الفيديو");
                 m.statusIsError = true;
             });
-            co_return;
         }
-        if (m.isDownloading && m.activeDownloadUrl == link) {
-            redraw([this] {
-                m.statusMessage = kAlreadyDownloading;
-                m.statusIsError = false;
-                m.hasYouTubeDetails = false;
-            });
-            co_return;
-        }
-        const int requestId = ++m.inspectionCounter;
-
-        // The second press on a YouTube video whose details are shown. It
-        // supersedes any inspection still running.
-        if (m.hasYouTubeDetails && !m.formats.isEmpty() && m.inspectedUrl == link) {
-            if (m.isInspecting)
-                redraw([this] { m.isInspecting = false; });
-            const std::optional<YouTubeTrimSettings> &trim = m.trimSettings;
-            if (!trim || !trim->enabled || trim->isValid) {
-                QPointer<HomeDownloadViewState> self(this);
-                showQualityBottomSheet(
-                    m_page, m.formats,
-                    [self, link](QString formatId) {
-                        if (self)
-                            self->executeDownload(link, std::optional<QString>(std::move(formatId)));
-                    },
-                    m.mediaThumbnail, m.mediaTitle);
-            } else {
-                redraw([this] {
-                    m.statusMessage = QStringLiteral("يرجى ضبط وقت البداية والنهاية بشكل صحيح ضمن مدة الفيديو");
-                    m.statusIsError = true;
-                });
-            }
-            co_return;
-        }
-
-        if (m.inspectedUrl != link)
-            redraw([this] { clearInspectedMedia(); });
-        InspectionHandlers handlers = inspectionHandlers(link);
-        co_await HomeLinkInspector::inspectAndRoute(m_page.data(), std::move(handlers), requestId, link);
-    } catch (...) {
-        // The inspector reports its own failures; nothing reaches the caller.
+        co_return;
     }
+
+    if (m.inspectedUrl != link)
+        redraw([this] { clearInspectedMedia(); });
+    InspectionHandlers handlers = inspectionHandlers(link);
+    co_await HomeLinkInspector::inspectAndRoute(m_page.data(), std::move(handlers), requestId, link);
 }
 
 InspectionHandlers HomeDownloadViewState::inspectionHandlers(QString link)
@@ -186,7 +184,7 @@ InspectionHandlers HomeDownloadViewState::inspectionHandlers(QString link)
     };
     handlers.onConfirm = [self, link] {
         if (self)
-            self->executeDownload(link, std::nullopt);
+            startDetached(self->executeDownload(link, std::nullopt), "a download");
     };
     handlers.onCancel = [self] {
         if (!self)
@@ -198,7 +196,7 @@ InspectionHandlers HomeDownloadViewState::inspectionHandlers(QString link)
     };
     handlers.onGalleryDownload = [self, link](GalleryDownloadChoice choice) {
         if (self)
-            self->executeGalleryImagesDownload({std::move(choice), link});
+            startDetached(self->executeGalleryImagesDownload({std::move(choice), link}), "a photo post download");
     };
     return handlers;
 }
@@ -220,166 +218,162 @@ void HomeDownloadViewState::endRun(const QString &url)
 
 QCoro::Task<> HomeDownloadViewState::waitForRunsOf(QString link)
 {
-    while (!canStartRunOf(link))
-        co_await qCoro(this, &HomeDownloadViewState::runEnded);
+    // Ends early when the page goes; the caller checks that it is still there.
+    while (!canStartRunOf(link)) {
+        if (!co_await waitForSignalOf(this, &HomeDownloadViewState::runEnded))
+            co_return;
+    }
 }
 
 QCoro::Task<> HomeDownloadViewState::executeDownload(QString url, std::optional<QString> formatId)
 {
-    try {
-        if (m.isDownloading && m.activeDownloadUrl && *m.activeDownloadUrl != url) {
-            const QString title = m.mediaTitle.isEmpty() ? QStringLiteral("مقطع فيديو جديد") : m.mediaTitle;
-            QPointer<HomeDownloadViewState> self(this);
-            showDownloadConflictDialog(title, url, [self, url, formatId] {
-                if (self)
-                    self->executeDownload(url, formatId);
-            });
-            co_return;
-        }
-        if (m.isDownloading && m.activeDownloadUrl == url) {
-            redraw([this] {
-                m.statusMessage = kAlreadyDownloading;
-                m.statusIsError = false;
-                m.hasYouTubeDetails = false;
-            });
-            co_return;
-        }
-
-        m.activeDownloadUrl = url;
-        m.activeFormatId = formatId;
-        if (!m.mediaTitle.isEmpty())
-            m.activeDownloadTitle = m.mediaTitle;
-        const std::optional<YouTubeTrimSettings> trim = m.trimSettings;
-        const bool trimming = trim && trim->enabled;
-        const bool resuming = m.isPaused;
-        redraw([&] {
-            clearYouTubeDetails();
-            m.urlText.clear();
-            m.isDownloading = true;
-            m.isPaused = false;
-            if (!resuming) {
-                m.progress = 0;
-                m.percentText.clear();
-                m.speedText.clear();
-                m.etaText.clear();
-            }
-            m.statusIsError = false;
-            m.statusMessage = resuming   ? kResuming
-                              : trimming ? QStringLiteral("جاري تحميل واقتطاف الجزء المختار...")
-                                         : QStringLiteral("جاري التحميل إلى مجلد VideoDownloader...");
-        });
-        const QString title = m.mediaTitle;
-        const std::optional<QString> thumbnail = m.mediaThumbnail;
-        const QString currentSpeed = m.speedText;
-        const int run = beginRun(url);
-
+    if (m.isDownloading && m.activeDownloadUrl && *m.activeDownloadUrl != url) {
+        const QString title = m.mediaTitle.isEmpty() ? QStringLiteral("مقطع فيديو جديد") : m.mediaTitle;
         QPointer<HomeDownloadViewState> self(this);
-        co_await waitForRunsOf(url);
-        // A cancel or another start while the previous run was ending.
-        if (!self || run != m_runCounter)
-            co_return;
-        ++m_runsInFlight[url];
-        const DownloadExecutionResult result =
-            co_await HomeDownloadController::executeDownload(currentSpeed, formatId, thumbnail, title, trim, url);
-        if (!self)
-            co_return;
-        endRun(url);
-
-        if (run == m_runCounter) {
-            m_liveRunUrl.reset();
-            redraw([&] {
-                m.isDownloading = false;
-                m.statusMessage = result.message;
-                m.statusIsError = result.isError;
-                m.activeDownloadUrl.reset();
-                m.activeFormatId.reset();
-                m.activeDownloadTitle.reset();
-                switch (result.status) {
-                case DownloadResultStatus::success:
-                    m.isPaused = false;
-                    m.urlText.clear();
-                    clearYouTubeDetails();
-                    if (!result.isExisting) {
-                        m.reminderText = getNextIslamicReminder();
-                        m.reminderDismissed = false;
-                    }
-                    break;
-                case DownloadResultStatus::paused:
-                    m.isPaused = true;
-                    break;
-                case DownloadResultStatus::cancelled:
-                    m.isPaused = false;
-                    m.progress = 0;
-                    m.percentText.clear();
-                    m.speedText.clear();
-                    m.etaText.clear();
-                    break;
-                case DownloadResultStatus::error:
-                    break;
-                }
-            });
-        }
-        // Also a superseded run's file is new in the history.
-        if (result.status == DownloadResultStatus::success && m_onDownloadFinished)
-            m_onDownloadFinished();
-    } catch (...) {
-        // The controller turns failures into results; nothing reaches the caller.
+        showDownloadConflictDialog(title, url, [self, url, formatId] {
+            if (self)
+                startDetached(self->executeDownload(url, formatId), "a download");
+        });
+        co_return;
     }
-}
+    if (m.isDownloading && m.activeDownloadUrl == url) {
+        redraw([this] {
+            m.statusMessage = kAlreadyDownloading;
+            m.statusIsError = false;
+            m.hasYouTubeDetails = false;
+        });
+        co_return;
+    }
 
-QCoro::Task<> HomeDownloadViewState::executeGalleryImagesDownload(GalleryStart start)
-{
-    try {
-        const QString &url = start.url;
-        if (m.isDownloading && m.activeDownloadUrl && *m.activeDownloadUrl != url) {
-            QPointer<HomeDownloadViewState> self(this);
-            showDownloadConflictDialog(start.choice.title, url, [self, start] {
-                if (self)
-                    self->executeGalleryImagesDownload(start);
-            });
-            co_return;
-        }
-        // The post guards itself like any other download of the page.
-        m.activeDownloadUrl = url;
-        m.activeFormatId.reset();
-        m.activeDownloadTitle = start.choice.title;
-        redraw([&] {
-            m.isDownloading = true;
+    m.activeDownloadUrl = url;
+    m.activeFormatId = formatId;
+    if (!m.mediaTitle.isEmpty())
+        m.activeDownloadTitle = m.mediaTitle;
+    const std::optional<YouTubeTrimSettings> trim = m.trimSettings;
+    const bool trimming = trim && trim->enabled;
+    const bool resuming = m.isPaused;
+    redraw([&] {
+        clearYouTubeDetails();
+        m.urlText.clear();
+        m.isDownloading = true;
+        m.isPaused = false;
+        if (!resuming) {
             m.progress = 0;
             m.percentText.clear();
             m.speedText.clear();
             m.etaText.clear();
-            m.statusIsError = false;
-            m.statusMessage = QStringLiteral("جاري تنزيل عناصر منشور ") + start.choice.platformName +
-                              QStringLiteral("...");
-        });
-        const int run = beginRun(url);
-        QPointer<HomeDownloadViewState> self(this);
-        const GalleryDownloadChoice &choice = start.choice;
-        const DownloadExecutionResult result = co_await HomeDownloadController::executeGalleryDownload(
-            choice.musicUrl, choice.platformName, choice.selectedUrls, choice.title, url);
-        if (!self)
-            co_return;
-        const bool success = result.status == DownloadResultStatus::success;
-        if (run == m_runCounter) {
-            m_liveRunUrl.reset();
-            redraw([&] {
-                m.isDownloading = false;
-                m.statusMessage = result.message;
-                m.statusIsError = result.isError;
-                m.activeDownloadUrl.reset();
-                m.activeDownloadTitle.reset();
-                if (success) {
+        }
+        m.statusIsError = false;
+        m.statusMessage = resuming   ? kResuming
+                          : trimming ? QStringLiteral("جاري تحميل واقتطاف الجزء المختار...")
+                                     : QStringLiteral("جاري التحميل إلى مجلد VideoDownloader...");
+    });
+    const QString title = m.mediaTitle;
+    const std::optional<QString> thumbnail = m.mediaThumbnail;
+    const QString currentSpeed = m.speedText;
+    const int run = beginRun(url);
+
+    QPointer<HomeDownloadViewState> self(this);
+    co_await waitForRunsOf(url);
+    // A cancel or another start while the previous run was ending.
+    if (!self || run != m_runCounter)
+        co_return;
+    ++m_runsInFlight[url];
+    const DownloadExecutionResult result =
+        co_await HomeDownloadController::executeDownload(currentSpeed, formatId, thumbnail, title, trim, url);
+    if (!self)
+        co_return;
+    endRun(url);
+
+    if (run == m_runCounter) {
+        m_liveRunUrl.reset();
+        redraw([&] {
+            m.isDownloading = false;
+            m.statusMessage = result.message;
+            m.statusIsError = result.isError;
+            m.activeDownloadUrl.reset();
+            m.activeFormatId.reset();
+            m.activeDownloadTitle.reset();
+            switch (result.status) {
+            case DownloadResultStatus::success:
+                m.isPaused = false;
+                m.urlText.clear();
+                clearYouTubeDetails();
+                if (!result.isExisting) {
                     m.reminderText = getNextIslamicReminder();
                     m.reminderDismissed = false;
-                    m.urlText.clear();
                 }
-            });
-        }
-        if (success && m_onDownloadFinished)
-            m_onDownloadFinished();
-    } catch (...) {
+                break;
+            case DownloadResultStatus::paused:
+                m.isPaused = true;
+                break;
+            case DownloadResultStatus::cancelled:
+                m.isPaused = false;
+                m.progress = 0;
+                m.percentText.clear();
+                m.speedText.clear();
+                m.etaText.clear();
+                break;
+            case DownloadResultStatus::error:
+                break;
+            }
+        });
     }
+    // Also a superseded run's file is new in the history.
+    if (result.status == DownloadResultStatus::success && m_onDownloadFinished)
+        m_onDownloadFinished();
+}
+
+QCoro::Task<> HomeDownloadViewState::executeGalleryImagesDownload(GalleryStart start)
+{
+    const QString &url = start.url;
+    if (m.isDownloading && m.activeDownloadUrl && *m.activeDownloadUrl != url) {
+        QPointer<HomeDownloadViewState> self(this);
+        showDownloadConflictDialog(start.choice.title, url, [self, start] {
+            if (self)
+                startDetached(self->executeGalleryImagesDownload(start), "a photo post download");
+        });
+        co_return;
+    }
+    // The post guards itself like any other download of the page.
+    m.activeDownloadUrl = url;
+    m.activeFormatId.reset();
+    m.activeDownloadTitle = start.choice.title;
+    redraw([&] {
+        m.isDownloading = true;
+        m.progress = 0;
+        m.percentText.clear();
+        m.speedText.clear();
+        m.etaText.clear();
+        m.statusIsError = false;
+        m.statusMessage = QStringLiteral("جاري تنزيل عناصر منشور ") + start.choice.platformName +
+                          QStringLiteral("...");
+    });
+    const int run = beginRun(url);
+    QPointer<HomeDownloadViewState> self(this);
+    const GalleryDownloadChoice &choice = start.choice;
+    const DownloadExecutionResult result = co_await HomeDownloadController::executeGalleryDownload(
+        choice.musicUrl, choice.platformName, choice.selectedUrls, choice.title, url);
+    if (!self)
+        co_return;
+    const bool success = result.status == DownloadResultStatus::success;
+    if (run == m_runCounter) {
+        m_liveRunUrl.reset();
+        redraw([&] {
+            m.isDownloading = false;
+            m.statusMessage = result.message;
+            m.statusIsError = result.isError;
+            m.activeDownloadUrl.reset();
+            m.activeDownloadTitle.reset();
+            if (success) {
+                m.reminderText = getNextIslamicReminder();
+                m.reminderDismissed = false;
+                m.urlText.clear();
+            }
+        });
+    }
+    if (success && m_onDownloadFinished)
+        m_onDownloadFinished();
 }
 
 // --- The conflict dialog --------------------------------------------------
@@ -392,219 +386,191 @@ void HomeDownloadViewState::showDownloadConflictDialog(QString title, QString ur
         m_page, running.isEmpty() ? QStringLiteral("مقطع فيديو آخر") : running,
         [self, title, url] {
             if (self)
-                self->saveForLater(title, url);
+                startDetached(self->saveForLater(title, url), "saving a link");
         },
         [self, replay] {
             if (self)
-                self->replaceRunning(replay);
+                startDetached(self->replaceRunning(replay), "replacing the running download");
         });
 }
 
 QCoro::Task<> HomeDownloadViewState::saveForLater(QString title, QString url)
 {
-    try {
-        QPointer<HomeDownloadViewState> self(this);
-        // g++ 12: no conditional temporaries inside a co_await expression.
-        const std::optional<QString> savedTitle = title.isEmpty() ? std::nullopt : std::optional<QString>(title);
-        co_await SavedLinksService::instance().addLink(savedTitle, url);
-        if (!self)
-            co_return;
-        redraw([this] {
-            clearYouTubeDetails();
-            m.urlText.clear();
-            m.statusMessage = QStringLiteral("تمت إضافة الرابط بنجاح إلى قائمة الروابط");
-            m.statusIsError = false;
-        });
-        AppToast::show(m_page, QStringLiteral("تمت إضافة وحفظ الرابط في قائمة الروابط للتحميل لاحقاً"));
-    } catch (...) {
-    }
+    QPointer<HomeDownloadViewState> self(this);
+    // g++ 12: no conditional temporaries inside a co_await expression.
+    const std::optional<QString> savedTitle = title.isEmpty() ? std::nullopt : std::optional<QString>(title);
+    co_await SavedLinksService::instance().addLink(savedTitle, url);
+    if (!self)
+        co_return;
+    redraw([this] {
+        clearYouTubeDetails();
+        m.urlText.clear();
+        m.statusMessage = QStringLiteral("تمت إضافة الرابط بنجاح إلى قائمة الروابط");
+        m.statusIsError = false;
+    });
+    AppToast::show(m_page, QStringLiteral("تمت إضافة وحفظ الرابط في قائمة الروابط للتحميل لاحقاً"));
 }
 
 QCoro::Task<> HomeDownloadViewState::replaceRunning(std::function<void()> replay)
 {
-    try {
-        QPointer<HomeDownloadViewState> self(this);
-        co_await cancelDownload();
-        if (self)
-            replay();
-    } catch (...) {
-    }
+    QPointer<HomeDownloadViewState> self(this);
+    co_await cancelDownload();
+    if (self)
+        replay();
 }
 
 // --- Pause, resume, cancel ------------------------------------------------
 
 QCoro::Task<> HomeDownloadViewState::pauseDownload()
 {
-    try {
-        const QString link = currentLink();
-        // The registry is told even when the page has gone meanwhile.
-        const QString title = m.mediaTitle;
-        const std::optional<QString> percent =
-            m.percentText.isEmpty() ? std::nullopt : std::optional<QString>(m.percentText);
-        QPointer<HomeDownloadViewState> self(this);
-        co_await DownloadService::instance().pauseDownload(link);
-        if (!link.isEmpty()) {
-            ActiveDownloadsService &registry = ActiveDownloadsService::instance();
-            const ActiveDownloadTaskPtr task = firstTaskOf(registry.tasks(), link);
-            const std::optional<qint64> downloaded = task ? std::optional<qint64>(task->downloadedBytes) : std::nullopt;
-            const std::optional<qint64> total = task ? std::optional<qint64>(task->totalBytes) : std::nullopt;
-            co_await registry.markPaused(link, title, downloaded, total, percent);
-        }
-        if (!self)
-            co_return;
-        // activeDownloadUrl stays until the run's own reply ends it.
-        redraw([this] {
-            m.isPaused = true;
-            m.isDownloading = false;
-            m.statusMessage = QStringLiteral("تم الإيقاف المؤقت للتحميل");
-            m.statusIsError = false;
-        });
-    } catch (...) {
+    const QString link = currentLink();
+    // The registry is told even when the page has gone meanwhile.
+    const QString title = m.mediaTitle;
+    const std::optional<QString> percent =
+        m.percentText.isEmpty() ? std::nullopt : std::optional<QString>(m.percentText);
+    QPointer<HomeDownloadViewState> self(this);
+    co_await DownloadService::instance().pauseDownload(link);
+    if (!link.isEmpty()) {
+        ActiveDownloadsService &registry = ActiveDownloadsService::instance();
+        const ActiveDownloadTaskPtr task = firstTaskOf(registry.tasks(), link);
+        const std::optional<qint64> downloaded = task ? std::optional<qint64>(task->downloadedBytes) : std::nullopt;
+        const std::optional<qint64> total = task ? std::optional<qint64>(task->totalBytes) : std::nullopt;
+        co_await registry.markPaused(link, title, downloaded, total, percent);
     }
+    if (!self)
+        co_return;
+    // activeDownloadUrl stays until the run's own reply ends it.
+    redraw([this] {
+        m.isPaused = true;
+        m.isDownloading = false;
+        m.statusMessage = QStringLiteral("تم الإيقاف المؤقت للتحميل");
+        m.statusIsError = false;
+    });
 }
 
 QCoro::Task<> HomeDownloadViewState::resumeDownload()
 {
-    try {
-        ActiveDownloadsService &registry = ActiveDownloadsService::instance();
-        ActiveDownloadTaskPtr task = registry.currentActiveTask();
-        if (!task && !registry.pausedTasks().isEmpty())
-            task = registry.pausedTasks().first();
-        if (task) {
-            co_await resumeTask(task);
-            co_return;
-        }
-        const QString link = currentLink();
-        if (link.isEmpty())
-            co_return;
-        // The start sets the downloading flag itself: set here, it would read
-        // as this very link already downloading and start nothing.
-        redraw([this] {
-            m.isPaused = false;
-            m.speedText.clear();
-            m.etaText.clear();
-            m.statusMessage = kResuming;
-            m.statusIsError = false;
-        });
-        co_await executeDownload(link, m.activeFormatId);
-    } catch (...) {
+    ActiveDownloadsService &registry = ActiveDownloadsService::instance();
+    ActiveDownloadTaskPtr task = registry.currentActiveTask();
+    if (!task && !registry.pausedTasks().isEmpty())
+        task = registry.pausedTasks().first();
+    if (task) {
+        co_await resumeTask(task);
+        co_return;
     }
+    const QString link = currentLink();
+    if (link.isEmpty())
+        co_return;
+    // The start sets the downloading flag itself: set here, it would read
+    // as this very link already downloading and start nothing.
+    redraw([this] {
+        m.isPaused = false;
+        m.speedText.clear();
+        m.etaText.clear();
+        m.statusMessage = kResuming;
+        m.statusIsError = false;
+    });
+    co_await executeDownload(link, m.activeFormatId);
 }
 
 void HomeDownloadViewState::resumeTaskDirectly(ActiveDownloadTaskPtr task)
 {
-    resumeTask(std::move(task));
+    startDetached(resumeTask(std::move(task)), "resuming a download");
 }
 
 QCoro::Task<> HomeDownloadViewState::resumeTask(ActiveDownloadTaskPtr task)
 {
-    try {
-        if (!task || task->url.isEmpty())
-            co_return;
-        // Another link downloading: ask before its details are replaced.
-        if (m.isDownloading && m.activeDownloadUrl && *m.activeDownloadUrl != task->url) {
-            QPointer<HomeDownloadViewState> self(this);
-            showDownloadConflictDialog(task->title, task->url, [self, task] {
-                if (self)
-                    self->resumeTask(task);
-            });
-            co_return;
-        }
-        m.urlText = task->url;
-        m.mediaTitle = task->title;
-        m.mediaThumbnail = task->thumbnailUrl;
-        m.activeFormatId = task->formatId;
-        m.activeDownloadUrl = task->url;
-        m.progress = task->progress;
-        m.percentText = task->percent;
-        m.speedText.clear();
-        m.etaText.clear();
-        m.isPaused = false;
-        m.statusIsError = false;
-        co_await executeDownload(task->url, task->formatId);
-    } catch (...) {
+    if (!task || task->url.isEmpty())
+        co_return;
+    // Another link downloading: ask before its details are replaced.
+    if (m.isDownloading && m.activeDownloadUrl && *m.activeDownloadUrl != task->url) {
+        QPointer<HomeDownloadViewState> self(this);
+        showDownloadConflictDialog(task->title, task->url, [self, task] {
+            if (self)
+                startDetached(self->resumeTask(task), "resuming a download");
+        });
+        co_return;
     }
+    m.urlText = task->url;
+    m.mediaTitle = task->title;
+    m.mediaThumbnail = task->thumbnailUrl;
+    m.activeFormatId = task->formatId;
+    m.activeDownloadUrl = task->url;
+    m.progress = task->progress;
+    m.percentText = task->percent;
+    m.speedText.clear();
+    m.etaText.clear();
+    m.isPaused = false;
+    m.statusIsError = false;
+    co_await executeDownload(task->url, task->formatId);
 }
 
 QCoro::Task<> HomeDownloadViewState::cancelDownload()
 {
-    try {
-        // Every earlier inspection and run is superseded; a stale inspection
-        // no longer holds the download button busy.
-        ++m.inspectionCounter;
-        m.isInspecting = false;
-        ++m_runCounter;
-        m_liveRunUrl.reset();
-        const QString link = currentLink();
-        m.activeDownloadUrl.reset();
-        m.activeFormatId.reset();
-        m.activeDownloadTitle.reset();
-        QPointer<HomeDownloadViewState> self(this);
-        const std::optional<QString> cancelled = link.isEmpty() ? std::nullopt : std::optional<QString>(link);
-        co_await DownloadService::instance().cancelDownload(cancelled);
-        ActiveDownloadsService &registry = ActiveDownloadsService::instance();
-        if (const ActiveDownloadTaskPtr current = registry.currentActiveTask())
-            co_await registry.removeTask(current);
-        if (!link.isEmpty()) {
-            if (const ActiveDownloadTaskPtr task = firstTaskOf(registry.tasks(), link))
-                co_await registry.removeTask(task);
-        }
-        if (!self)
-            co_return;
-        redraw([this] {
-            m.isDownloading = false;
-            m.isPaused = false;
-            m.statusMessage = QStringLiteral("تم إلغاء التحميل بنجاح");
-            m.statusIsError = false;
-            m.progress = 0;
-            m.percentText.clear();
-            m.speedText.clear();
-            m.etaText.clear();
-        });
-    } catch (...) {
+    // Every earlier inspection and run is superseded; a stale inspection
+    // no longer holds the download button busy.
+    ++m.inspectionCounter;
+    m.isInspecting = false;
+    ++m_runCounter;
+    m_liveRunUrl.reset();
+    const QString link = currentLink();
+    m.activeDownloadUrl.reset();
+    m.activeFormatId.reset();
+    m.activeDownloadTitle.reset();
+    QPointer<HomeDownloadViewState> self(this);
+    const std::optional<QString> cancelled = link.isEmpty() ? std::nullopt : std::optional<QString>(link);
+    co_await DownloadService::instance().cancelDownload(cancelled);
+    ActiveDownloadsService &registry = ActiveDownloadsService::instance();
+    if (const ActiveDownloadTaskPtr current = registry.currentActiveTask())
+        co_await registry.removeTask(current);
+    if (!link.isEmpty()) {
+        if (const ActiveDownloadTaskPtr task = firstTaskOf(registry.tasks(), link))
+            co_await registry.removeTask(task);
     }
+    if (!self)
+        co_return;
+    redraw([this] {
+        m.isDownloading = false;
+        m.isPaused = false;
+        m.statusMessage = QStringLiteral("تم إلغاء التحميل بنجاح");
+        m.statusIsError = false;
+        m.progress = 0;
+        m.percentText.clear();
+        m.speedText.clear();
+        m.etaText.clear();
+    });
 }
 
 // --- Link sources ---------------------------------------------------------
 
 QCoro::Task<> HomeDownloadViewState::checkClipboardForUrl()
 {
-    try {
-        const QString text = clipboardText().trimmed();
-        const QString link = firstLink(text);
-        if (link.isEmpty() || link == m.activeDownloadUrl)
-            co_return;
-        if (link == m.urlText.trimmed() && text == m.lastClipboardText)
-            co_return;
-        m.lastClipboardText = text;
-        const QString message = QStringLiteral("تم اكتشاف رابط جديد، جاري المعاينة...");
-        co_await submitLinkFrom(link, message);
-    } catch (...) {
-        // A clipboard that cannot be read is no link.
-    }
+    const QString text = clipboardText().trimmed();
+    const QString link = firstLink(text);
+    if (link.isEmpty() || link == m.activeDownloadUrl)
+        co_return;
+    if (link == m.urlText.trimmed() && text == m.lastClipboardText)
+        co_return;
+    m.lastClipboardText = text;
+    const QString message = QStringLiteral("تم اكتشاف رابط جديد، جاري المعاينة...");
+    co_await submitLinkFrom(link, message);
 }
 
 QCoro::Task<> HomeDownloadViewState::processIncomingSharedText(QString text)
 {
-    try {
-        QString link = firstLink(text);
-        if (link.isEmpty())
-            link = text.trimmed();
-        if (!link.startsWith(QLatin1String("http://")) && !link.startsWith(QLatin1String("https://")))
-            co_return;
-        const QString message = QStringLiteral("تم استلام رابط جديد، جاري المعاينة...");
-        co_await submitLinkFrom(link, message);
-    } catch (...) {
-    }
+    QString link = firstLink(text);
+    if (link.isEmpty())
+        link = text.trimmed();
+    if (!link.startsWith(QLatin1String("http://")) && !link.startsWith(QLatin1String("https://")))
+        co_return;
+    const QString message = QStringLiteral("تم استلام رابط جديد، جاري المعاينة...");
+    co_await submitLinkFrom(link, message);
 }
 
 QCoro::Task<> HomeDownloadViewState::setUrlAndDownload(QString url)
 {
-    try {
-        const QString keepMessage;
-        co_await submitLinkFrom(url, keepMessage);
-    } catch (...) {
-    }
+    const QString keepMessage;
+    co_await submitLinkFrom(url, keepMessage);
 }
 
 QCoro::Task<> HomeDownloadViewState::submitLinkFrom(QString link, QString statusMessage)
@@ -633,17 +599,14 @@ void HomeDownloadViewState::handleFieldEdited(const QString &text)
     emit changed();
     if (trimmed.contains(QLatin1String("http://")) || trimmed.contains(QLatin1String("https://"))) {
         dismissKeyboard();
-        handleDownloadProcess();
+        startDetached(handleDownloadProcess(), "the link submit");
     }
 }
 
 QCoro::Task<> HomeDownloadViewState::submitPastedText(QString text)
 {
-    try {
-        redraw([&] { m.urlText = text; });
-        co_await handleDownloadProcess();
-    } catch (...) {
-    }
+    redraw([&] { m.urlText = text; });
+    co_await handleDownloadProcess();
 }
 
 void HomeDownloadViewState::handleFieldCleared()
@@ -695,9 +658,9 @@ void HomeDownloadViewState::subscribeToServiceEvents()
             Qt::QueuedConnection);
     connect(
         &service, &DownloadService::onSharedTextReceived, this,
-        [this](const QString &text) { processIncomingSharedText(text); }, Qt::QueuedConnection);
+        [this](const QString &text) { startDetached(processIncomingSharedText(text), "shared text"); }, Qt::QueuedConnection);
     connect(
-        &service, &DownloadService::onQuickDownloadClicked, this, [this] { checkClipboardForUrl(); },
+        &service, &DownloadService::onQuickDownloadClicked, this, [this] { startDetached(checkClipboardForUrl(), "the clipboard check"); },
         Qt::QueuedConnection);
     connect(
         &service, &DownloadService::onIslamicReminder, this,

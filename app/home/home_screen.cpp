@@ -1,5 +1,8 @@
 #include "home/home_screen.h"
 
+#include "kit/app_destination.h"
+#include "platform/detached_task.h"
+
 #include "admin/admin_stats_screen.h"
 #include "services/analytics_service.h"
 #include "shell/app_navigation_drawer.h"
@@ -65,15 +68,6 @@ protected:
 private:
     QWidget *m_page;
 };
-
-// Opens a file with the system's program; a refusal is not reported here.
-QCoro::Task<> openMediaFileQuietly(QString path)
-{
-    try {
-        co_await DownloadService::instance().openMediaFile(std::move(path));
-    } catch (...) {
-    }
-}
 
 // The packages of a stored share-target list; none when it is not a list of
 // objects.
@@ -142,10 +136,10 @@ HomeScreen::HomeScreen(QWidget *parent)
     m_appConnections.append(connect(&SavedLinksService::instance().linksNotifier, &ObservableBase::changed, this,
                                     &HomeScreen::refreshSavedLinksCount));
     m_appConnections.append(connect(&downloads, &DownloadService::onThumbnailsUpdated, this,
-                                    [this] { loadDownloadHistory(); }, Qt::QueuedConnection));
-    initQuickServiceState();
-    loadSharePreferences();
-    loadDownloadHistory();
+                                    [this] { startDetached(loadDownloadHistory(), "loading the history"); }, Qt::QueuedConnection));
+    startDetached(initQuickServiceState(), "the quick service state");
+    startDetached(loadSharePreferences(), "loading the share preferences");
+    startDetached(loadDownloadHistory(), "loading the history");
 
     refreshSavedLinksCount();
     refreshDownloadStatus();
@@ -153,21 +147,22 @@ HomeScreen::HomeScreen(QWidget *parent)
 
 HomeScreen::~HomeScreen()
 {
-    if (!m_disposed)
-        dispose();
+    // The engine is shut down by the quit path (the window's close), never
+    // from here: a coroutine started by a destructor would outlive its object.
+    disconnectFromApp();
 }
 
 void HomeScreen::buildPages()
 {
     m_pages = new QStackedWidget;
     HomeDownloadView::Handlers handlers;
-    handlers.onOpenSavedLinks = [this] { changeTab(5); };
-    handlers.onOpenFile = [](QString path) { openMediaFileQuietly(std::move(path)); };
-    handlers.onDownloadFinished = [this] { loadDownloadHistory(); };
+    handlers.onOpenSavedLinks = [this] { changeTab(AppDestination::savedLinks); };
+    handlers.onOpenFile = [](QString path) { startDetached(DownloadService::instance().openMediaFile(std::move(path)), "opening a file"); };
+    handlers.onDownloadFinished = [this] { startDetached(loadDownloadHistory(), "loading the history"); };
     m_downloadView = new HomeDownloadView(m_latestEntry, handlers);
     m_pages->addWidget(m_downloadView);
     connect(m_downloadView->state(), &HomeDownloadViewState::changed, this, &HomeScreen::refreshDownloadStatus);
-    for (int slot = 1; slot < kSlotCount; ++slot) {
+    for (int slot = 1; slot < AppDestination::slotCount; ++slot) {
         // The pages of later slots hold an empty page until they exist.
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("slot-%1").arg(slot));
@@ -176,7 +171,7 @@ void HomeScreen::buildPages()
     m_pageArea = new PageArea(m_pages, this);
 
     m_sidebar = new HomeSidebar([this](int slot) { changeTab(slot); }, [] {}, this);
-    m_appBar = new HomeAppBar([this] { openNavigationDrawer(); }, [this] { changeTab(6); }, this);
+    m_appBar = new HomeAppBar([this] { openNavigationDrawer(); }, [this] { changeTab(AppDestination::mediaTools); }, this);
     m_bottomBar = new HomeBottomBar([this](int slot) { changeTab(slot); }, this);
 
     auto *body = new QHBoxLayout;
@@ -249,7 +244,7 @@ void HomeScreen::applyLayout()
     m_sidebar->setVisible(wide);
     m_bottomBar->setVisible(!wide);
     // The later pages bring their own app bar.
-    m_appBar->setVisible(!wide && m_currentTab <= 4);
+    m_appBar->setVisible(!wide && m_currentTab <= AppDestination::userStats);
 }
 
 void HomeScreen::applyTab()
@@ -265,10 +260,10 @@ void HomeScreen::changeTab(int slot)
 {
     if (m_disposed)
         return;
-    if (slot == 2)
-        slot = 0;
+    if (slot == AppDestination::unusedSlot2)
+        slot = AppDestination::downloadPage;
     if (slot == m_currentTab) {
-        if (slot == 4)
+        if (slot == AppDestination::userStats)
             AdminStatsScreen::popSubPageIfPossible();
         return;
     }
@@ -277,8 +272,8 @@ void HomeScreen::changeTab(int slot)
     m_tabHistory.append(m_currentTab);
     m_currentTab = slot;
     AppNavigationDrawer::globalTabNotifier().set(slot);
-    if (slot == 3) {
-        loadDownloadHistory();
+    if (slot == AppDestination::history) {
+        startDetached(loadDownloadHistory(), "loading the history");
         HistoryScreen::notifyHistoryChanged();
     }
     applyTab();
@@ -286,8 +281,8 @@ void HomeScreen::changeTab(int slot)
 
 void HomeScreen::showSlot(int slot)
 {
-    if (slot == 3) {
-        loadDownloadHistory();
+    if (slot == AppDestination::history) {
+        startDetached(loadDownloadHistory(), "loading the history");
         HistoryScreen::notifyHistoryChanged();
     }
     m_currentTab = slot;
@@ -308,14 +303,14 @@ void HomeScreen::handleBackRequest()
         navigator->closeDrawer();
         return;
     }
-    if (m_currentTab == 4 && AdminStatsScreen::popSubPageIfPossible())
+    if (m_currentTab == AppDestination::userStats && AdminStatsScreen::popSubPageIfPossible())
         return;
     if (!m_tabHistory.isEmpty()) {
         showSlot(m_tabHistory.takeLast());
         return;
     }
-    if (m_currentTab != 0) {
-        showSlot(0);
+    if (m_currentTab != AppDestination::downloadPage) {
+        showSlot(AppDestination::downloadPage);
         return;
     }
     const qint64 now = nowUs();
@@ -368,9 +363,9 @@ void HomeScreen::didChangeAppLifecycleState(Qt::ApplicationState state)
 {
     if (state != Qt::ApplicationActive || m_disposed)
         return;
-    loadDownloadHistory();
+    startDetached(loadDownloadHistory(), "loading the history");
     if (HomeDownloadViewState *state = downloadState())
-        state->checkClipboardForUrl();
+        startDetached(state->checkClipboardForUrl(), "the clipboard check");
     checkForAppUpdates();
 }
 
@@ -379,9 +374,9 @@ void HomeScreen::runFirstFrameWork()
     if (m_disposed)
         return;
     DownloadService::instance().autoUpdateEngine();
-    checkInitialSharedText();
+    startDetached(checkInitialSharedText(), "the shared text check");
     if (HomeDownloadViewState *state = downloadState())
-        state->checkClipboardForUrl();
+        startDetached(state->checkClipboardForUrl(), "the clipboard check");
     RemoteConfigManager::initializeAndCheck(this);
     AnalyticsService::trackDeviceHeartbeat(this);
     checkForAppUpdates();
@@ -393,47 +388,35 @@ void HomeScreen::checkForAppUpdates()
     // After the next frame.
     QTimer::singleShot(0, this, [this] {
         if (!m_disposed)
-            checkAndShowUpdate();
+            startDetached(checkAndShowUpdate(), "the update check");
     });
 }
 
 QCoro::Task<> HomeScreen::checkAndShowUpdate()
 {
-    try {
-        co_await AppUpdateService::checkAndShowUpdate(this);
-    } catch (...) {
-    }
+    co_await AppUpdateService::checkAndShowUpdate(this);
 }
 
 QCoro::Task<> HomeScreen::initQuickServiceState()
 {
-    try {
-        co_await DownloadService::instance().isQuickServiceEnabled();
-    } catch (...) {
-    }
+    co_await DownloadService::instance().isQuickServiceEnabled();
 }
 
 QCoro::Task<> HomeScreen::checkInitialSharedText()
 {
-    try {
-        const QPointer<HomeScreen> self(this);
-        const std::optional<QString> text = co_await DownloadService::instance().getSharedText();
-        if (!self || !text || text->isEmpty())
-            co_return;
-        if (HomeDownloadViewState *state = downloadState())
-            state->processIncomingSharedText(*text);
-    } catch (...) {
-    }
+    const QPointer<HomeScreen> self(this);
+    const std::optional<QString> text = co_await DownloadService::instance().getSharedText();
+    if (!self || !text || text->isEmpty())
+        co_return;
+    if (HomeDownloadViewState *state = downloadState())
+        startDetached(state->processIncomingSharedText(*text), "shared text");
 }
 
 QCoro::Task<> HomeScreen::loadDownloadHistory()
 {
     const QPointer<HomeScreen> self(this);
-    QList<NormalizedHistoryEntry> items;
-    try {
-        items = co_await DownloadService::instance().getHistory();
-    } catch (...) {
-    }
+    // getHistory answers an empty list for any failure.
+    const QList<NormalizedHistoryEntry> items = co_await DownloadService::instance().getHistory();
     if (!self || m_disposed)
         co_return;
     m_historyItems = items;
@@ -450,50 +433,44 @@ QCoro::Task<> HomeScreen::loadDownloadHistory()
 QCoro::Task<> HomeScreen::loadSharePreferences()
 {
     const QPointer<HomeScreen> self(this);
-    try {
-        const std::optional<QJsonObject> preferences = co_await DownloadService::instance().getShareAppsPreferences();
-        if (!preferences || !self || m_disposed)
+    const std::optional<QJsonObject> preferences = co_await DownloadService::instance().getShareAppsPreferences();
+    if (!preferences || !self || m_disposed)
+        co_return;
+    const QString notif = jsonValueAsText(preferences->value(QStringLiteral("notifApps")));
+    const QString inApp = jsonValueAsText(preferences->value(QStringLiteral("inAppApps")));
+
+    bool needsSync = false;
+    if (!notif.isEmpty()) {
+        const std::optional<QStringList> packages = storedPackages(notif);
+        if (!packages)
             co_return;
-        const QString notif = jsonValueAsText(preferences->value(QStringLiteral("notifApps")));
-        const QString inApp = jsonValueAsText(preferences->value(QStringLiteral("inAppApps")));
-
-        bool needsSync = false;
-        if (!notif.isEmpty()) {
-            const std::optional<QStringList> packages = storedPackages(notif);
-            if (!packages)
-                co_return;
-            if (!packages->isEmpty()) {
-                m_selectedSharePackages = packages->mid(0, 2);
-                needsSync = packages->size() > 2;
-            }
-        } else {
-            needsSync = true;
+        if (!packages->isEmpty()) {
+            m_selectedSharePackages = packages->mid(0, 2);
+            needsSync = packages->size() > 2;
         }
-
-        if (!inApp.isEmpty()) {
-            const std::optional<QStringList> packages = storedPackages(inApp);
-            if (!packages)
-                co_return;
-            if (!packages->isEmpty())
-                m_selectedInAppSharePackages = *packages;
-        } else {
-            needsSync = true;
-        }
-        if (needsSync)
-            co_await syncSelectedAppsToNative();
-    } catch (...) {
+    } else {
+        needsSync = true;
     }
+
+    if (!inApp.isEmpty()) {
+        const std::optional<QStringList> packages = storedPackages(inApp);
+        if (!packages)
+            co_return;
+        if (!packages->isEmpty())
+            m_selectedInAppSharePackages = *packages;
+    } else {
+        needsSync = true;
+    }
+    if (needsSync)
+        co_await syncSelectedAppsToNative();
 }
 
 QCoro::Task<> HomeScreen::syncSelectedAppsToNative()
 {
-    try {
-        const QJsonArray selected = shareEntries(m_selectedSharePackages);
-        const QJsonArray inApp = shareEntries(m_selectedInAppSharePackages);
-        co_await DownloadService::instance().updateSelectedShareApps(selected);
-        co_await DownloadService::instance().updateInAppShareApps(inApp);
-    } catch (...) {
-    }
+    const QJsonArray selected = shareEntries(m_selectedSharePackages);
+    const QJsonArray inApp = shareEntries(m_selectedInAppSharePackages);
+    co_await DownloadService::instance().updateSelectedShareApps(selected);
+    co_await DownloadService::instance().updateInAppShareApps(inApp);
 }
 
 void HomeScreen::disconnectFromApp()
@@ -509,8 +486,5 @@ QCoro::Task<> HomeScreen::dispose()
         co_return;
     m_disposed = true;
     disconnectFromApp();
-    try {
-        co_await PlatformBridge::instance().disposeDesktopEngine();
-    } catch (...) {
-    }
+    co_await PlatformBridge::instance().disposeDesktopEngine();
 }

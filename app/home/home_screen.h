@@ -44,7 +44,6 @@ public:
     static void openDrawer();
 
     static constexpr int kWideLayoutWidth = 880;
-    static constexpr int kSlotCount = 13;
 
     int currentTab() const { return m_currentTab; }
     const QList<int> &tabHistory() const { return m_tabHistory; }

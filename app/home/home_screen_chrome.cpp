@@ -1,5 +1,6 @@
 #include "home/home_screen_chrome.h"
 
+#include "kit/app_destination.h"
 #include "kit/app_theme.h"
 #include "kit/glass_painting.h"
 #include "kit/glyph_label.h"
@@ -156,13 +157,13 @@ private:
 const QList<HomeSidebar::Entry> &HomeSidebar::mainEntries()
 {
     static const QList<Entry> entries{
-        {0, QStringLiteral("التحميل الرئيسي"), QStringLiteral("download")},
-        {12, QStringLiteral("التحميلات الحالية"), QStringLiteral("hourglass_top")},
-        {5, QStringLiteral("التحميل لاحقاً"), QStringLiteral("bookmark_added")},
-        {1, QStringLiteral("ميديا تيليجرام"), QStringLiteral("send")},
-        {3, QStringLiteral("سجل التحميلات"), QStringLiteral("history")},
-        {6, QStringLiteral("استوديو الوسائط"), QStringLiteral("auto_fix_high")},
-        {4, QStringLiteral("إحصائياتي"), QStringLiteral("insights")},
+        {AppDestination::downloadPage, QStringLiteral("التحميل الرئيسي"), QStringLiteral("download")},
+        {AppDestination::activeDownloads, QStringLiteral("التحميلات الحالية"), QStringLiteral("hourglass_top")},
+        {AppDestination::savedLinks, QStringLiteral("التحميل لاحقاً"), QStringLiteral("bookmark_added")},
+        {AppDestination::telegram, QStringLiteral("ميديا تيليجرام"), QStringLiteral("send")},
+        {AppDestination::history, QStringLiteral("سجل التحميلات"), QStringLiteral("history")},
+        {AppDestination::mediaTools, QStringLiteral("استوديو الوسائط"), QStringLiteral("auto_fix_high")},
+        {AppDestination::userStats, QStringLiteral("إحصائياتي"), QStringLiteral("insights")},
     };
     return entries;
 }
@@ -170,8 +171,8 @@ const QList<HomeSidebar::Entry> &HomeSidebar::mainEntries()
 const QList<HomeSidebar::Entry> &HomeSidebar::bottomEntries()
 {
     static const QList<Entry> entries{
-        {10, QStringLiteral("الدعم والمقترحات"), QStringLiteral("support_agent")},
-        {9, QStringLiteral("الإعدادات"), QStringLiteral("tune")},
+        {AppDestination::support, QStringLiteral("الدعم والمقترحات"), QStringLiteral("support_agent")},
+        {AppDestination::settings, QStringLiteral("الإعدادات"), QStringLiteral("tune")},
         {-1, QStringLiteral("حول التطبيق"), QStringLiteral("info_outline")},
     };
     return entries;
@@ -230,7 +231,7 @@ HomeSidebar::HomeSidebar(std::function<void(int)> onSlotChosen, std::function<vo
     column->addSpacing(6);
     for (const Entry &entry : bottomEntries())
         column->addWidget(addEntry(entry, onSlotChosen, onAbout));
-    setCurrentSlot(0);
+    setCurrentSlot(AppDestination::downloadPage);
 }
 
 NavigationEntry *HomeSidebar::addEntry(const Entry &entry, std::function<void(int)> onSlotChosen,
@@ -293,7 +294,8 @@ void HomeSidebar::paintEvent(QPaintEvent *)
 
 const QList<int> &HomeBottomBar::destinationSlots()
 {
-    static const QList<int> destinations{0, 1, 3, 4};
+    static const QList<int> destinations{AppDestination::downloadPage, AppDestination::telegram,
+                                          AppDestination::history, AppDestination::userStats};
     return destinations;
 }
 
@@ -328,7 +330,7 @@ HomeBottomBar::HomeBottomBar(std::function<void(int)> onSlotChosen, QWidget *par
         row->addWidget(widget, 1);
         m_destinations.append(widget);
     }
-    setCurrentSlot(0);
+    setCurrentSlot(AppDestination::downloadPage);
 }
 
 void HomeBottomBar::setCurrentSlot(int slot)
@@ -362,17 +364,17 @@ HomeAppBar::HomeAppBar(std::function<void()> onMenu, std::function<void()> onMed
     row->addWidget(m_title, 1);
     row->addWidget(m_mediaTools);
     row->addWidget(m_balance);
-    setSlot(0);
+    setSlot(AppDestination::downloadPage);
 }
 
 QString HomeAppBar::titleFor(int slot)
 {
     switch (slot) {
-    case 1:
+    case AppDestination::telegram:
         return QStringLiteral("ميديا تيليجرام");
-    case 3:
+    case AppDestination::history:
         return QStringLiteral("سجل التحميلات");
-    case 4:
+    case AppDestination::userStats:
         return QStringLiteral("لوحة الإحصائيات");
     default:
         return QStringLiteral("ڤيلمو المَيديا");
@@ -382,7 +384,7 @@ QString HomeAppBar::titleFor(int slot)
 void HomeAppBar::setSlot(int slot)
 {
     m_title->setText(titleFor(slot));
-    const bool tools = slot == 3;
+    const bool tools = slot == AppDestination::history;
     m_mediaTools->setVisible(tools);
     m_balance->setVisible(!tools);
 }

@@ -6,6 +6,7 @@
 #include "kit/glass_painting.h"
 #include "platform/media_file_kind.h"
 #include "platform/platform_bridge.h"
+#include "platform/detached_task.h"
 #include "kit/tap_surface.h"
 
 #include <QClipboard>
@@ -112,8 +113,8 @@ DesktopFileActionsBar::DesktopFileActionsBar(Options options, QWidget *parent)
             onOpen();
     });
     // Both run unobserved; each absorbs its own failures.
-    m_buttons[1]->tap()->setOnTap([this] { openContainingFolder(); });
-    m_buttons[2]->tap()->setOnTap([this] { copyPath(); });
+    m_buttons[1]->tap()->setOnTap([this] { startDetached(openContainingFolder(), "opening a folder"); });
+    m_buttons[2]->tap()->setOnTap([this] { startDetached(copyPath(), "copying a path"); });
 }
 
 bool DesktopFileActionsBar::isActive() const
@@ -154,12 +155,8 @@ QCoro::Task<> DesktopFileActionsBar::openContainingFolder()
     const QString folder = folderToOpen();
     if (folder.isEmpty())
         co_return;
-    try {
-        const QVariantMap arguments{{QStringLiteral("path"), folder}};
-        co_await PlatformBridge::instance().invoke(QStringLiteral("openFolder"), arguments);
-    } catch (...) {
-        // Nothing is shown either way.
-    }
+    const QVariantMap arguments{{QStringLiteral("path"), folder}};
+    co_await PlatformBridge::instance().invoke(QStringLiteral("openFolder"), arguments);
 }
 
 QCoro::Task<> DesktopFileActionsBar::copyPath()

@@ -12,6 +12,7 @@
 #include "kit/glass_painting.h"
 #include "kit/glyph_label.h"
 #include "platform/platform_bridge.h"
+#include "platform/detached_task.h"
 #include "kit/tap_surface.h"
 
 #include <QClipboard>
@@ -39,15 +40,6 @@ constexpr QRgb kGreen = 0xFF22C55E;
 bool fileExists(const QString &path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
-}
-
-QCoro::Task<> openFolderQuietly(QString folder)
-{
-    try {
-        const QVariantMap arguments{{QStringLiteral("path"), folder}};
-        co_await PlatformBridge::instance().invoke(QStringLiteral("openFolder"), arguments);
-    } catch (...) {
-    }
 }
 
 void paintFallbackTile(QPainter &painter, const QRectF &box, bool video)
@@ -326,7 +318,10 @@ QCoro::Task<> showAlbumViewerDialog(QWidget *context, NormalizedHistoryEntry ent
         folder.height = 40;
         folder.borderRadius = 12;
         const QString albumDir = album.albumDir;
-        folder.onTap = [albumDir] { openFolderQuietly(albumDir); };
+        folder.onTap = [albumDir] {
+            const QVariantMap arguments{{QStringLiteral("path"), albumDir}};
+            startDetached(PlatformBridge::instance().invoke(QStringLiteral("openFolder"), arguments), "opening a folder");
+        };
         actions.append(new AppGlassButton(folder));
     }
 

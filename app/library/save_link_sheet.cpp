@@ -4,6 +4,7 @@
 #include "kit/app_dialogs.h"
 #include "kit/app_text_fields.h"
 #include "kit/app_toast.h"
+#include "platform/detached_task.h"
 #include "services/saved_links_service.h"
 
 #include <QLabel>
@@ -83,36 +84,33 @@ private:
 
 QCoro::Task<> runSheet(QWidget *context, QString label, QString link)
 {
-    try {
-        auto *form = new SaveLinkForm(context, label, link);
-        AppDialogOptions options;
-        options.subtitle = QStringLiteral("يُحفظ في ذاكرة الهاتف الداخلية للرجوع إليه في أي وقت");
-        options.maxWidth = 440;
-        const QPointer<SaveLinkForm> body(form);
-        options.actions = {
-            new AppOutlinedButton({QStringLiteral("إلغاء"),
-                                   [body] {
-                                       if (body)
-                                           AppDialogs::close(body.data(), false);
-                                   },
-                                   QStringLiteral("close")}),
-            new AppLuxuryButton({QStringLiteral("حفظ الرابط"),
-                                 [body] {
-                                     if (body)
-                                         body->save();
-                                 },
-                                 QStringLiteral("bookmark_added")}),
-        };
-        const QString icon = QStringLiteral("bookmark_border");
-        const QString title = QStringLiteral("حفظ الرابط للتحميل لاحقاً");
-        co_await AppDialogs::show<bool>(context, form, icon, title, std::move(options));
-    } catch (...) {
-    }
+    auto *form = new SaveLinkForm(context, label, link);
+    AppDialogOptions options;
+    options.subtitle = QStringLiteral("يُحفظ في ذاكرة الهاتف الداخلية للرجوع إليه في أي وقت");
+    options.maxWidth = 440;
+    const QPointer<SaveLinkForm> body(form);
+    options.actions = {
+        new AppOutlinedButton({QStringLiteral("إلغاء"),
+                               [body] {
+                                   if (body)
+                                       AppDialogs::close(body.data(), false);
+                               },
+                               QStringLiteral("close")}),
+        new AppLuxuryButton({QStringLiteral("حفظ الرابط"),
+                             [body] {
+                                 if (body)
+                                     body->save();
+                             },
+                             QStringLiteral("bookmark_added")}),
+    };
+    const QString icon = QStringLiteral("bookmark_border");
+    const QString title = QStringLiteral("حفظ الرابط للتحميل لاحقاً");
+    co_await AppDialogs::show<bool>(context, form, icon, title, std::move(options));
 }
 
 } // namespace
 
 void showSaveLinkSheet(QWidget *context, QString initialLabel, QString initialLink)
 {
-    runSheet(context, std::move(initialLabel), std::move(initialLink));
+    startDetached(runSheet(context, std::move(initialLabel), std::move(initialLink)), "the save-link sheet");
 }

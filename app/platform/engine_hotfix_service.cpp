@@ -5,6 +5,7 @@
 #include "platform/app_paths.h"
 #include "platform/completion.h"
 #include "platform/desktop_engine_client.h"
+#include "platform/detached_task.h"
 #include "platform/hotfix_folder.h"
 
 #include <QCoroSignal>
@@ -156,10 +157,9 @@ QCoro::Task<bool> EngineHotfixService::attemptSelfHealAfterFailure()
 QCoro::Task<> EngineHotfixService::reloadActiveEngineRuntime()
 {
     QPointer<DesktopEngineClient> engine(&engineClient());
-    // The idle signal ends the wait; the time-out only re-checks, in case the
-    // client went away.
+    // The idle signal ends the wait, and so does the client going away.
     while (engine && engine->pendingRequestCount() > 0)
-        co_await qCoro(engine.data(), &DesktopEngineClient::idle, 1s);
+        co_await waitForSignalOf(engine.data(), &DesktopEngineClient::idle);
     if (engine && engine->hasProcess())
         co_await engine->dispose();
 }

@@ -1,4 +1,5 @@
 #include "platform/platform_bridge.h"
+#include "platform/detached_task.h"
 
 #include "platform/desktop_device_info.h"
 #include "platform/desktop_engine_client.h"
@@ -348,18 +349,6 @@ const QHash<QString, Row> &methodTable()
     return table;
 }
 
-// Runs the receiver for one event; nobody awaits this, so nothing may escape.
-QCoro::Task<> deliverEvent(PlatformBridge::MethodCallHandler handler, PlatformCall call)
-{
-    try {
-        co_await handler(std::move(call));
-    } catch (const std::exception &error) {
-        qWarning().noquote() << "platform event receiver failed:" << error.what();
-    } catch (...) {
-        qWarning() << "platform event receiver failed";
-    }
-}
-
 [[noreturn]] void wrongReplyType(const QVariant &reply, const QString &method, const char *wanted)
 {
     throw PlatformCallError(QStringLiteral("reply of \"%1\" is %2, not %3")
@@ -419,7 +408,8 @@ void PlatformBridge::sendEvent(QString method, QVariantMap arguments)
 {
     if (!m_methodCallHandler)
         return;
-    deliverEvent(m_methodCallHandler, PlatformCall{std::move(method), std::move(arguments)});
+    startDetached(m_methodCallHandler(PlatformCall{std::move(method), std::move(arguments)}),
+                  "platform event receiver");
 }
 
 void PlatformBridge::resetForTesting()

@@ -1,6 +1,7 @@
 #include "services/download_pipeline_services.h"
 
 #include "services/analytics_service.h"
+#include "platform/detached_task.h"
 #include "platform/engine_hotfix_service.h"
 
 #include <QElapsedTimer>
@@ -15,22 +16,6 @@ QCoro::Task<bool> attemptEngineSelfHeal()
     } catch (...) {
     }
     co_return false;
-}
-
-QCoro::Task<> recordQuietly(QString speedLabel, QString link, double sizeMb)
-{
-    try {
-        co_await AnalyticsService::recordDownloadEvent(std::move(speedLabel), std::move(link), sizeMb);
-    } catch (...) {
-    }
-}
-
-QCoro::Task<> heartbeatQuietly(QWidget *context)
-{
-    try {
-        co_await AnalyticsService::trackDeviceHeartbeat(context);
-    } catch (...) {
-    }
 }
 
 qint64 monotonicNow()
@@ -48,9 +33,12 @@ DownloadPipelineServices realServices()
     DownloadPipelineServices services;
     services.attemptSelfHeal = attemptEngineSelfHeal;
     services.recordDownloadEvent = [](QString speedLabel, QString link, double sizeMb) {
-        recordQuietly(std::move(speedLabel), std::move(link), sizeMb);
+        startDetached(AnalyticsService::recordDownloadEvent(std::move(speedLabel), std::move(link), sizeMb),
+                      "download statistics");
     };
-    services.trackDeviceHeartbeat = [](QWidget *context) { heartbeatQuietly(context); };
+    services.trackDeviceHeartbeat = [](QWidget *context) {
+        startDetached(AnalyticsService::trackDeviceHeartbeat(context), "device heartbeat");
+    };
     services.monotonicMs = monotonicNow;
     return services;
 }

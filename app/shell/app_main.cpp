@@ -6,6 +6,7 @@
 #include "shell/my_app.h"
 #include "platform/app_fonts.h"
 #include "platform/app_paths.h"
+#include "platform/detached_task.h"
 #include "platform/desktop_storage_service.h"
 #include "platform/mpv_library.h"
 
@@ -15,15 +16,6 @@
 #include <clocale>
 
 namespace {
-
-// Started without waiting; a failure only means no paused downloads are shown.
-QCoro::Task<> restorePausedDownloads()
-{
-    try {
-        co_await ActiveDownloadsService::instance().init();
-    } catch (...) {
-    }
-}
 
 void prepareWindow(QWidget &window)
 {
@@ -74,7 +66,8 @@ QCoro::Task<StartupResult> velmoMain()
     co_await AppPaths::init();
     co_await DesktopStorageService::instance().init();
     co_await AppUpdateService::initInstalledVersion();
-    restorePausedDownloads();
+    // Started without waiting; a failure only means no paused downloads are shown.
+    startDetached(ActiveDownloadsService::instance().init(), "restoring paused downloads");
 
     auto window = std::make_unique<MyApp>();
     prepareWindow(*window);

@@ -1,5 +1,6 @@
 #include "shell/app_navigation_drawer.h"
 
+#include "kit/app_destination.h"
 #include "kit/app_cards.h"
 #include "kit/app_navigator.h"
 #include "kit/app_theme.h"
@@ -200,12 +201,12 @@ void AppNavigationDrawer::switchToTab(int index)
 const QList<AppNavigationDrawer::Destination> &AppNavigationDrawer::firstSection()
 {
     static const QList<Destination> entries{
-        {0, QStringLiteral("التحميل الرئيسي"), QStringLiteral("download")},
-        {12, QStringLiteral("التحميلات الحالية والمؤقتة"), QStringLiteral("hourglass_top")},
-        {5, QStringLiteral("قائمة التحميل لاحقاً"), QStringLiteral("bookmark_added")},
-        {1, QStringLiteral("ميديا تيليجرام"), QStringLiteral("send")},
-        {3, QStringLiteral("سجل التحميلات"), QStringLiteral("history")},
-        {4, QStringLiteral("إحصائياتي ونشاطي"), QStringLiteral("insights")},
+        {AppDestination::downloadPage, QStringLiteral("التحميل الرئيسي"), QStringLiteral("download")},
+        {AppDestination::activeDownloads, QStringLiteral("التحميلات الحالية والمؤقتة"), QStringLiteral("hourglass_top")},
+        {AppDestination::savedLinks, QStringLiteral("قائمة التحميل لاحقاً"), QStringLiteral("bookmark_added")},
+        {AppDestination::telegram, QStringLiteral("ميديا تيليجرام"), QStringLiteral("send")},
+        {AppDestination::history, QStringLiteral("سجل التحميلات"), QStringLiteral("history")},
+        {AppDestination::userStats, QStringLiteral("إحصائياتي ونشاطي"), QStringLiteral("insights")},
     };
     return entries;
 }
@@ -213,7 +214,7 @@ const QList<AppNavigationDrawer::Destination> &AppNavigationDrawer::firstSection
 const QList<AppNavigationDrawer::Destination> &AppNavigationDrawer::secondSection()
 {
     static const QList<Destination> entries{
-        {6, QStringLiteral("أدوات واستوديو الوسائط"), QStringLiteral("auto_fix_high")},
+        {AppDestination::mediaTools, QStringLiteral("أدوات واستوديو الوسائط"), QStringLiteral("auto_fix_high")},
     };
     return entries;
 }
@@ -221,8 +222,8 @@ const QList<AppNavigationDrawer::Destination> &AppNavigationDrawer::secondSectio
 const QList<AppNavigationDrawer::Destination> &AppNavigationDrawer::bottomPanel()
 {
     static const QList<Destination> entries{
-        {10, QStringLiteral("مركز الدعم والمقترحات"), QStringLiteral("support_agent")},
-        {9, QStringLiteral("إعدادات التطبيق"), QStringLiteral("tune")},
+        {AppDestination::support, QStringLiteral("مركز الدعم والمقترحات"), QStringLiteral("support_agent")},
+        {AppDestination::settings, QStringLiteral("إعدادات التطبيق"), QStringLiteral("tune")},
         {-1, QStringLiteral("حول التطبيق"), QStringLiteral("info_outline")},
     };
     return entries;
@@ -441,9 +442,9 @@ void AppNavigationDrawer::setSavedLinksCount(int savedLinksCount)
 
 void AppNavigationDrawer::refreshBadges()
 {
-    if (NavigationEntry *entry = m_entries.value(12))
+    if (NavigationEntry *entry = m_entries.value(AppDestination::activeDownloads))
         entry->setBadge(statusBadge(m_options.hasActiveDownload, m_options.isActiveDownloadPaused));
-    if (NavigationEntry *entry = m_entries.value(5))
+    if (NavigationEntry *entry = m_entries.value(AppDestination::savedLinks))
         entry->setBadge(countBadge(m_options.savedLinksCount));
 }
 

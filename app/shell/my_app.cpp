@@ -1,5 +1,7 @@
 #include "shell/my_app.h"
 
+#include "platform/detached_task.h"
+
 #include "kit/app_background.h"
 #include "kit/app_navigator.h"
 #include "kit/app_theme.h"
@@ -61,7 +63,7 @@ void MyApp::closeEvent(QCloseEvent *event)
     hide();
     if (!m_closing) {
         m_closing = true;
-        shutDownThenClose();
+        startDetached(shutDownThenClose(), "closing the window");
     }
 }
 
@@ -72,6 +74,8 @@ QCoro::Task<> MyApp::shutDownThenClose()
         if (m_home)
             co_await m_home->dispose();
     } catch (...) {
+        // The window closes even when the engine's shutdown failed.
+        logDetachedTaskFailure("the engine shutdown");
     }
     if (!self)
         co_return;
