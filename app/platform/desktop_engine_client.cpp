@@ -379,7 +379,7 @@ void DesktopEngineClient::handleStdoutLine(EngineProcess *engine, const QByteArr
     const QJsonObject message = document.object();
     const QString type = asText(message.value(QStringLiteral("type"))).value_or(QString());
     if (type == QLatin1String("ready")) {
-        const QString version = asText(message.value(QStringLiteral("ytdlpVersion"))).value_or(QString());
+        const QString version = asText(message.value(QStringLiteral("ytdlpVersion"))).value_or(QString()).trimmed();
         if (!version.isEmpty())
             m_announcedYtdlpVersion = version;
         engine->ready()->succeed();
