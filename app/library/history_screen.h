@@ -1,13 +1,12 @@
 #pragma once
 
-#include "services/observable.h"
+#include "services/history_refresh.h"
 
-// The history page's refresh counter. Whatever alters the history (a
-// download, a conversion, a deletion, another downloads folder) raises it,
-// and the page reloads when it changes.
+// The history page. Its refresh counter lives in HistoryRefresh; these are
+// the page's own names for it.
 class HistoryScreen
 {
 public:
-    static void notifyHistoryChanged();
-    static Observable<int> &refreshCounter();
+    static void notifyHistoryChanged() { HistoryRefresh::notifyChanged(); }
+    static Observable<int> &refreshCounter() { return HistoryRefresh::counter(); }
 };
