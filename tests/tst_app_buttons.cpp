@@ -285,7 +285,7 @@ private slots:
         const AppChoiceChip::Style idle = AppChoiceChip::styleFor(false);
         QTest::mouseClick(chip, Qt::LeftButton);
         QCOMPARE(taps, 1);
-        QTest::qWait(AppChoiceChip::kTransitionMs / 2);
+        QCOMPARE(TestSupport::runningAnimations(chip), 0); // the tap alone starts no transition
         QVERIFY(!chip->isSelected());
         QCOMPARE(chip->currentStyle().fill, idle.fill);
 
@@ -449,7 +449,7 @@ private slots:
         QTest::keyClicks(field->lineEdit(), QStringLiteral("s3cret"));
         QCOMPARE(field->lineEdit()->displayText(), QString(6, QChar(0x2022)));
         other->setFocus();
-        QTest::qWait(AppGlassTextField::kLabelFloatMs + 50);
+        QVERIFY(TestSupport::waitForAnimations(field));
         QCOMPARE(field->labelFloat(), 1.0); // it holds text: the label stays up
         QCOMPARE(field->style().borderColor, style.borderColor); // focus never changes the frame
 

@@ -345,7 +345,7 @@ private slots:
         nav()->push(page);
         settle();
         focused->lineEdit()->setFocus();
-        QTest::qWait(AppGlassTextField::kLabelFloatMs + 50);
+        QVERIFY(TestSupport::waitForAnimations(focused));
         const QImage shot = grabWindow();
         QVERIFY(shot.save(screenshotPath(QStringLiteral("controls"))));
     }

@@ -120,7 +120,8 @@ private slots:
         // The entry animation deletes itself when it ends; closing later must not touch it.
         m_nav->setDurations({0, 30, 0});
         QPointer<ModalRoute> route = m_nav->openRoute(new QWidget);
-        QTest::qWait(80);
+        QVERIFY(TestSupport::runningAnimations(route) > 0);
+        QVERIFY(TestSupport::waitForAnimations(route));
         route->close(42);
         QTRY_VERIFY(route.isNull());
     }
@@ -183,7 +184,7 @@ private slots:
         auto task = m_nav->showModal<QString>(content, options);
         ModalRoute *route = ModalRoute::of(content);
         QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(5, 5)); // barrier, not dismissible
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
         QVERIFY(!task.isReady());
         QTest::keyClick(content, Qt::Key_Escape); // Esc closes it all the same
         QCOMPARE(await(std::move(task)), std::nullopt);
@@ -195,7 +196,7 @@ private slots:
         QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(10, 10));
         QTest::mousePress(route, Qt::LeftButton, {}, content->geometry().center());
         QTest::mouseRelease(route, Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
         QVERIFY(!task.isReady());
         QCOMPARE(m_nav->topRoute(), route);
         route->close(QStringLiteral("done"));

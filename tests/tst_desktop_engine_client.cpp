@@ -292,7 +292,7 @@ private slots:
 
     void lateReadyIsUsedByTheNextCommand()
     {
-        Scenario scenario(R"({"ready": {"delayMs": 800}})");
+        Scenario scenario(R"({"ready": {"delayMs": 800, "ytdlpVersion": "2024.02.02"}})");
         EngineClientSettings settings = quickSettings();
         settings.readyWait = 300ms;
         DesktopEngineClient client(settings);
@@ -300,7 +300,8 @@ private slots:
         QVERIFY(first.failed());
         QCOMPARE(first.failure, QStringLiteral("TimeoutException: تأخر تشغيل محرك التنزيل المستقل عن الحد المتوقع"));
         QVERIFY(client.hasProcess());
-        QTest::qWait(1500);
+        // The late ready line is read: the version it announces is known.
+        QTRY_COMPARE_WITH_TIMEOUT(client.announcedYtdlpVersion(), QStringLiteral("2024.02.02"), 20000);
         QVERIFY(!send(client, QStringLiteral("getVideoInfo")).failed());
         QCOMPARE(scenario.startedPids().size(), 1);
         QCoro::waitFor(client.dispose());
@@ -310,13 +311,15 @@ private slots:
     {
         Scenario scenario(R"({"ready": null, "ignoreTerm": true, "onEof": "ignore"})");
         EngineClientSettings settings = quickSettings();
-        settings.readyWait = 300ms;
+        // Long enough for a Python start on a loaded machine: each engine must
+        // have recorded its start before the client gives up on it.
+        settings.readyWait = 3s;
         settings.exitWait = 200ms;
         DesktopEngineClient client(settings);
         QVERIFY(send(client, QStringLiteral("getVideoInfo")).failed());
         QVERIFY(send(client, QStringLiteral("getVideoInfo")).failed());
+        QTRY_COMPARE_WITH_TIMEOUT(scenario.startedPids().size(), 2, 20000);
         const QList<qint64> pids = scenario.startedPids();
-        QCOMPARE(pids.size(), 2);
         QVERIFY(!processAlive(pids[0]));
         QVERIFY(processAlive(pids[1]));
         QCoro::waitFor(client.dispose());

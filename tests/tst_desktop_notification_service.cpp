@@ -101,8 +101,13 @@ private slots:
     {
         service.setTargetsForTesting(clientBus(), m_dir.filePath("no-notify-send"));
         QVERIFY(QCoro::waitFor(service.show("body", "title")));
-        QTest::qWait(200);
-        QVERIFY(m_server.received.isEmpty());
+        {
+            // A later notification, sent with test mode off, arrives alone: the first sent nothing.
+            ScopedEnv testMode("VELMO_TEST_MODE", std::nullopt);
+            QVERIFY(QCoro::waitFor(service.show("later", "title")));
+        }
+        QTRY_COMPARE(m_server.received.size(), 1);
+        QCOMPARE(m_server.received[0].body, QString("later"));
     }
 
     void notifiesOverTheSessionBus()

@@ -124,7 +124,7 @@ private slots:
         // Tile 3 off, to show both looks.
         const QRect third = grid->property("tileRects").value<QList<QRect>>().value(2);
         QTest::mouseClick(grid, Qt::LeftButton, {}, third.center());
-        QTest::qWait(200); // the 150 ms change of its look
+        QVERIFY(TestSupport::waitForAnimations(grid)); // the 150 ms change of its look
         save("photo-post-picker");
     }
 

@@ -1,5 +1,6 @@
 #include "fake_engine_scenario.h"
 #include "home_download_page_fixture.h"
+#include "platform/desktop_engine_client.h"
 #include "test_support.h"
 
 #include "library/active_download_card.h"
@@ -476,7 +477,8 @@ private slots:
         QVERIFY(!f->view->downloadButton()->options().isLoading);
 
         // The reply arrives, and changes nothing.
-        QTest::qWait(700);
+        QTRY_COMPARE_WITH_TIMEOUT(DesktopEngineClient::instance().pendingRequestCount(), 0, 20000);
+        f->settle();
         QVERIFY(!f->topRoute());
         QCOMPARE(f->view->statusBanner()->message(), QStringLiteral("تم إلغاء التحميل بنجاح"));
         QVERIFY(!f->fields().isInspecting);

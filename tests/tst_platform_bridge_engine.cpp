@@ -366,9 +366,8 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(log.count("onThumbnailsUpdated"), 1, 30000);
             const QString thumb = QFileInfo(path).completeBaseName() + "_thumb.jpg";
             QVERIFY2(QFileInfo(QDir(thumbnails()).filePath(thumb)).size() > 0, qPrintable(thumb));
-        } else {
-            QTest::qWait(100);
         }
+        // Whether an event follows is decided before the reply: the count is final now.
         if (event != "after reply")
             QCOMPARE(log.count("onThumbnailsUpdated"), eventsAtReply);
         QDir(root()).removeRecursively();

@@ -2,8 +2,22 @@
 #include "test_support.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 using namespace std::chrono_literals;
+
+namespace {
+// True while the process exists and is not a zombie waiting to be reaped.
+bool processRuns(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype end = text.lastIndexOf(')');
+    return end >= 0 && text.size() > end + 2 && text.at(end + 2) != 'Z';
+}
+} // namespace
 
 class TestProcessRunner : public QObject
 {
@@ -34,12 +48,16 @@ private slots:
     void timeOutStopsTheProcess()
     {
         QTemporaryDir dir;
-        const QString marker = dir.filePath("still-running");
-        const QStringList args{"-c", QStringLiteral("sleep 1; touch '%1'").arg(marker)};
+        const QString pidFile = dir.filePath("pid");
+        const QStringList args{"-c", QStringLiteral("echo $$ > '%1'; exec sleep 30").arg(pidFile)};
         const ProcessOutcome outcome = QCoro::waitFor(runProcess("/bin/sh", args, 200ms));
         QCOMPARE(outcome.kind, ProcessOutcome::Kind::TimedOut);
-        QTest::qWait(1300);
-        QVERIFY(!QFile::exists(marker));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile(pidFile).size() > 0, 20000);
+        QFile file(pidFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const pid_t pid = file.readAll().trimmed().toInt();
+        QVERIFY(pid > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!processRuns(pid), 20000);
     }
 
     void startWaitsOnlyForTheStart()

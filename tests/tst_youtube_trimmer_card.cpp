@@ -312,7 +312,8 @@ private slots:
         layout->addWidget(card);
         layout->addStretch(1);
         window.show();
-        QTest::qWait(200);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(TestSupport::waitForAnimations(&window));
         QVERIFY(card->part(YouTubeTrimmerCard::EndHours)->field()->isVisible());
         QVERIFY(!card->settings().isValid);
         const QString dir = QDir(TestSupport::binaryDir()).filePath(QStringLiteral("../screenshots"));

@@ -136,14 +136,13 @@ private slots:
         QVERIFY(app.waitForStarted(10000));
 
         QString window;
-        for (int attempt = 0; attempt < 300 && window.isEmpty(); ++attempt) {
+        (void)QTest::qWaitFor([&window] {
             const auto found = TestSupport::runProgram(
                 "xdotool", {"search", "--onlyvisible", "--name", QStringLiteral("ڤيلمو المَيديا")});
             if (found.exitCode == 0)
                 window = QString::fromUtf8(found.standardOutput).split('\n').first().trimmed();
-            else
-                QTest::qWait(100);
-        }
+            return !window.isEmpty();
+        }, kLongWaitMs);
         QVERIFY2(!window.isEmpty(), "the host showed no window");
 
         // The link on the clipboard is inspected by itself: the engine starts.
@@ -190,7 +189,7 @@ private slots:
         QWidget *confirm = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((confirm = shownByName(navigator->topRoute(), QStringLiteral("تحميل الآن"))),
                                  kLongWaitMs);
-        QTest::qWait(400); // the sheet's entry
+        QVERIFY(TestSupport::waitForAnimations(navigator)); // the sheet's entry
         QTest::mouseClick(confirm, Qt::LeftButton, {}, confirm->rect().center());
 
         const QDir videos(AppPaths::getVideoDownloadDirSync());
@@ -219,7 +218,7 @@ private slots:
         QVERIFY(QFileInfo(thumb).size() > 0);
 
         // What the user sees.
-        QTest::qWait(500);
+        QVERIFY(TestSupport::waitForAnimations(app));
         QVERIFY(app->grab().save(screenshotPath(QStringLiteral("home_960x740.png"))));
         QVERIFY(home->sidebar()->entryFor(0)->isSelected());
         QVERIFY(card->grab().save(screenshotPath(QStringLiteral("latest_download_card.png"))));
@@ -228,12 +227,12 @@ private slots:
         QTRY_VERIFY(!home->isWideLayout());
         QVERIFY(home->bottomBar()->isVisible());
         QVERIFY(!home->sidebar()->isVisible());
-        QTest::qWait(300);
+        QVERIFY(TestSupport::waitForAnimations(app));
         QVERIFY(app->grab().save(screenshotPath(QStringLiteral("home_879x740.png"))));
 
         QTest::mouseClick(home->appBar()->menuButton(), Qt::LeftButton);
         QTRY_VERIFY(home->openedDrawer());
-        QTest::qWait(500); // the drawer's slide
+        QVERIFY(TestSupport::waitForAnimations(navigator)); // the drawer's slide
         QVERIFY(home->openedDrawer()->isHighlighted(0));
         QVERIFY(app->grab().save(screenshotPath(QStringLiteral("home_drawer.png"))));
         navigator->closeDrawer();

@@ -41,14 +41,13 @@ private slots:
         process.start(host(), {});
         QVERIFY(process.waitForStarted(5000));
         QByteArray geometry;
-        for (int attempt = 0; attempt < 100 && geometry.isEmpty(); ++attempt) {
+        (void)QTest::qWaitFor([&geometry] {
             const auto found = TestSupport::runProgram(
                 "xdotool", {"search", "--onlyvisible", "--name", QStringLiteral("ڤيلمو المَيديا"), "getwindowgeometry"});
             if (found.exitCode == 0)
                 geometry = found.standardOutput;
-            else
-                QTest::qWait(100);
-        }
+            return !geometry.isEmpty();
+        }, 30000);
         process.kill();
         process.waitForFinished(5000);
         QVERIFY2(geometry.contains("Geometry: 960x740"), geometry.constData());

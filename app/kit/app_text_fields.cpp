@@ -288,6 +288,7 @@ AppGlassTextField::AppGlassTextField(Options options, QWidget *parent)
     setFixedHeight(m_options.height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
+    m_floatAnimation.setParent(this); // found among the field's animations
     m_floatAnimation.setDuration(kLabelFloatMs);
     m_floatAnimation.setEasingCurve(QEasingCurve::OutCubic);
     connect(&m_floatAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {

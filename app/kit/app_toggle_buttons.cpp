@@ -27,8 +27,11 @@ int lerpWeight(int a, int b, qreal t)
     return int(std::lround(lerpReal(a, b, t) / 100.0)) * 100;
 }
 
-void setUpTransition(QVariantAnimation &transition, int ms)
+// The transition is the owner's child, so whoever looks for the owner's
+// running animations finds it.
+void setUpTransition(QVariantAnimation &transition, QObject *owner, int ms)
 {
+    transition.setParent(owner);
     transition.setStartValue(0.0);
     transition.setEndValue(1.0);
     transition.setDuration(ms);
@@ -65,7 +68,7 @@ AppChoiceChip::Style AppChoiceChip::lerp(const Style &from, const Style &to, qre
 AppChoiceChip::AppChoiceChip(Options options, QWidget *parent) : KitButton(parent), m_options(std::move(options))
 {
     m_current = styleFor(m_options.isSelected);
-    setUpTransition(m_transition, kTransitionMs);
+    setUpTransition(m_transition, this, kTransitionMs);
     connect(&m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         showStyle(lerp(m_from, styleFor(m_options.isSelected), value.toReal()));
     });
@@ -169,7 +172,7 @@ AppEditorToolButton::AppEditorToolButton(Options options, QWidget *parent)
     : KitButton(parent), m_options(std::move(options))
 {
     m_current = target();
-    setUpTransition(m_transition, kTransitionMs);
+    setUpTransition(m_transition, this, kTransitionMs);
     connect(&m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_current = lerp(m_from, target(), value.toReal());
         update();

@@ -87,7 +87,11 @@ class EngineInspectTest(ServedEngineTest):
         self.server.throttle_bytes_per_sec = 1024
         try:
             pending = self.engine.send("getVideoInfo", {"url": url})
-            time.sleep(0.5)  # the page takes about three seconds to arrive
+            # The page takes about three seconds to arrive: cancel once it is asked for.
+            deadline = time.monotonic() + 60
+            while not any(r["path"].endswith("slow.html") for r in self.server.requests):
+                self.assertLess(time.monotonic(), deadline, "the engine never asked for the page")
+                time.sleep(0.02)
             self.engine.result("cancelDownload", {"url": url})
             self.assertEqual(self.engine.response(pending)["result"], {"status": "CANCELLED", "cancelled": True})
         finally:

@@ -122,8 +122,8 @@ public:
     // build/screenshots/NAME.png
     bool saveScreenshot(const QString &name) const
     {
-        // The switch and focus animations end within 150 ms.
-        QTest::qWait(200);
+        if (!TestSupport::waitForAnimations(window.get()))
+            return false;
         const QString dir = QDir(TestSupport::binaryDir()).filePath(QStringLiteral("../screenshots"));
         QDir().mkpath(dir);
         return window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));

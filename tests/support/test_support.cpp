@@ -1,5 +1,8 @@
 #include "test_support.h"
 
+#include <QAbstractAnimation>
+#include <QPointer>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -116,6 +119,20 @@ QByteArray makeZipArchive(const QJsonArray &entries, const QString &comment)
     QFile archive(out);
     archive.open(QIODevice::ReadOnly);
     return archive.readAll();
+}
+
+int runningAnimations(const QObject *root)
+{
+    int running = 0;
+    for (const QAbstractAnimation *animation : root->findChildren<QAbstractAnimation *>())
+        running += animation->state() == QAbstractAnimation::Running ? 1 : 0;
+    return running;
+}
+
+bool waitForAnimations(const QObject *root, int timeoutMs)
+{
+    const QPointer<const QObject> guard(root);
+    return QTest::qWaitFor([&guard] { return !guard || runningAnimations(guard) == 0; }, timeoutMs);
 }
 
 } // namespace TestSupport

@@ -81,6 +81,13 @@ private:
     std::optional<QByteArray> m_old;
 };
 
+// The animations below root (its own and its children's) that are running now.
+int runningAnimations(const QObject *root);
+
+// Waits until no animation below root runs (transitions, slides, fades), so a
+// screenshot or a check sees the settled look; false when they kept running.
+bool waitForAnimations(const QObject *root, int timeoutMs = 20000);
+
 // Writes an executable /bin/sh script (folders created); false on failure.
 bool writeShellScript(const QString &path, const QByteArray &body);
 
