@@ -160,8 +160,12 @@ private slots:
                                            options);
         auto *dialog = qobject_cast<AppGlassDialog *>(nav()->topRoute()->content());
         QVERIFY(dialog);
+        QVERIFY(TestSupport::waitForAnimations(nav()));
         const QImage shot = grabWindow();
-        QVERIFY(shot.save(screenshotPath(QStringLiteral("dialog-%1-%2").arg(danger ? "danger" : "normal").arg(width))));
+        const qreal ratio = m_app->devicePixelRatioF();
+        const QRect box(dialog->mapTo(m_app.get(), QPoint(0, 0)) * ratio, dialog->size() * ratio);
+        QVERIFY(TestSupport::saveScreenshot(
+            shot, screenshotPath(QStringLiteral("dialog-%1-%2").arg(danger ? "danger" : "normal").arg(width)), box));
         // Three actions take two rows below 360 of content width, one row above it.
         QCOMPARE(dialog->actionBar()->isTwoRows(dialog->width() - 44), width == 380);
         nav()->back();
@@ -194,7 +198,7 @@ private slots:
             qDeleteAll(nav()->findChildren<AppToast *>());
         }
         painter.end();
-        QVERIFY(sheet.save(screenshotPath(QStringLiteral("toasts"))));
+        QVERIFY(TestSupport::saveScreenshot(sheet, screenshotPath(QStringLiteral("toasts"))));
     }
 
     void controlsSheet()
@@ -346,8 +350,7 @@ private slots:
         settle();
         focused->lineEdit()->setFocus();
         QVERIFY(TestSupport::waitForAnimations(focused));
-        const QImage shot = grabWindow();
-        QVERIFY(shot.save(screenshotPath(QStringLiteral("controls"))));
+        QVERIFY(TestSupport::saveScreenshot(grabWindow(), screenshotPath(QStringLiteral("controls"))));
     }
 };
 

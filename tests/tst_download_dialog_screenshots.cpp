@@ -27,7 +27,10 @@ class TestDownloadDialogScreenshots : public QObject
     void save(const QString &name)
     {
         DialogTestWindow::settle();
-        QVERIFY(m_app->grab().save(DialogTestWindow::screenshotPath(name)));
+        QVERIFY(TestSupport::waitForAnimations(nav()));
+        ModalRoute *route = nav()->topRoute();
+        QVERIFY2(route, qPrintable(name + " shows no dialog"));
+        QVERIFY(TestSupport::saveScreenshot(m_app.get(), DialogTestWindow::screenshotPath(name), route->content()));
     }
 
     void waitForPreview()

@@ -176,7 +176,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&app));
         const QImage shot = app.grab().toImage();
         QCOMPARE(shot.size(), QSize(960, 740));
-        QVERIFY(shot.save(screenshotPath(QStringLiteral("main_window.png"))));
+        QVERIFY(TestSupport::saveScreenshot(shot, screenshotPath(QStringLiteral("main_window.png"))));
     }
 
     void mainWindowWithRoute()
@@ -199,7 +199,7 @@ private slots:
                                        card);
         panel->setMaximumWidth(440);
         auto task = app.navigator()->showModal<int>(panel, options);
-        QVERIFY(app.grab().toImage().save(screenshotPath(QStringLiteral("main_window_route.png"))));
+        QVERIFY(TestSupport::saveScreenshot(&app, screenshotPath(QStringLiteral("main_window_route.png")), panel));
         app.navigator()->back();
         QCOMPARE(QCoro::waitFor(std::move(task)), std::nullopt);
     }
@@ -214,7 +214,7 @@ private slots:
         window.resize(960, 760);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.grab().toImage().save(screenshotPath(QStringLiteral("kit_controls.png"))));
+        QVERIFY(TestSupport::saveScreenshot(&window, screenshotPath(QStringLiteral("kit_controls.png"))));
     }
 };
 

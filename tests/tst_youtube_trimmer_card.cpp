@@ -318,7 +318,7 @@ private slots:
         QVERIFY(!card->settings().isValid);
         const QString dir = QDir(TestSupport::binaryDir()).filePath(QStringLiteral("../screenshots"));
         QDir().mkpath(dir);
-        QVERIFY(window.grab().save(QDir(dir).filePath(QStringLiteral("youtube_trimmer_narrow.png"))));
+        QVERIFY(TestSupport::saveScreenshot(&window, QDir(dir).filePath(QStringLiteral("youtube_trimmer_narrow.png")), card));
     }
 
     void firstTapKeepsSelectionLaterTapsPlaceCaret()

@@ -219,22 +219,22 @@ private slots:
 
         // What the user sees.
         QVERIFY(TestSupport::waitForAnimations(app));
-        QVERIFY(app->grab().save(screenshotPath(QStringLiteral("home_960x740.png"))));
+        QVERIFY(TestSupport::saveScreenshot(app, screenshotPath(QStringLiteral("home_960x740.png")), card));
         QVERIFY(home->sidebar()->entryFor(0)->isSelected());
-        QVERIFY(card->grab().save(screenshotPath(QStringLiteral("latest_download_card.png"))));
+        QVERIFY(TestSupport::saveScreenshot(card, screenshotPath(QStringLiteral("latest_download_card.png"))));
 
         app->resize(879, 740);
         QTRY_VERIFY(!home->isWideLayout());
         QVERIFY(home->bottomBar()->isVisible());
         QVERIFY(!home->sidebar()->isVisible());
         QVERIFY(TestSupport::waitForAnimations(app));
-        QVERIFY(app->grab().save(screenshotPath(QStringLiteral("home_879x740.png"))));
+        QVERIFY(TestSupport::saveScreenshot(app, screenshotPath(QStringLiteral("home_879x740.png")), home->bottomBar()));
 
         QTest::mouseClick(home->appBar()->menuButton(), Qt::LeftButton);
         QTRY_VERIFY(home->openedDrawer());
         QVERIFY(TestSupport::waitForAnimations(navigator)); // the drawer's slide
         QVERIFY(home->openedDrawer()->isHighlighted(0));
-        QVERIFY(app->grab().save(screenshotPath(QStringLiteral("home_drawer.png"))));
+        QVERIFY(TestSupport::saveScreenshot(app, screenshotPath(QStringLiteral("home_drawer.png")), home->openedDrawer()));
         navigator->closeDrawer();
 
         // Closing the window shuts the engine down before the window goes.

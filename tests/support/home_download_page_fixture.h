@@ -126,7 +126,7 @@ public:
             return false;
         const QString dir = QDir(TestSupport::binaryDir()).filePath(QStringLiteral("../screenshots"));
         QDir().mkpath(dir);
-        return window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+        return TestSupport::saveScreenshot(window.get(), QDir(dir).filePath(name + QStringLiteral(".png")), view);
     }
 
     int heartbeats = 0;

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <QAbstractAnimation>
+#include <QDebug>
 #include <QPointer>
 
 #include <QDir>
@@ -133,6 +134,47 @@ bool waitForAnimations(const QObject *root, int timeoutMs)
 {
     const QPointer<const QObject> guard(root);
     return QTest::qWaitFor([&guard] { return !guard || runningAnimations(guard) == 0; }, timeoutMs);
+}
+
+bool saveScreenshot(const QImage &image, const QString &path, const QRect &region)
+{
+    if (image.isNull() || image.width() < 2 || image.height() < 2) {
+        qWarning().noquote() << "screenshot" << path << "is empty";
+        return false;
+    }
+    const QRect area = (region.isEmpty() ? image.rect() : region).intersected(image.rect());
+    if (area.isEmpty()) {
+        qWarning().noquote() << "screenshot" << path << "does not hold the region to check";
+        return false;
+    }
+    // A grid of samples: a picture of anything has more than one colour there.
+    const QRgb first = image.pixel(area.topLeft());
+    bool varied = false;
+    const int stepX = std::max(1, area.width() / 64);
+    const int stepY = std::max(1, area.height() / 64);
+    for (int y = area.top(); y <= area.bottom() && !varied; y += stepY) {
+        for (int x = area.left(); x <= area.right() && !varied; x += stepX)
+            varied = image.pixel(x, y) != first;
+    }
+    if (!varied) {
+        qWarning().noquote() << "screenshot" << path << "shows one flat colour";
+        return false;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return image.save(path, "PNG");
+}
+
+bool saveScreenshot(QWidget *widget, const QString &path, const QWidget *content)
+{
+    if (!widget)
+        return false;
+    const qreal ratio = widget->devicePixelRatioF();
+    QRect region;
+    if (content && content != widget) {
+        const QRect box(content->mapTo(widget, QPoint(0, 0)), content->size());
+        region = QRect((box.topLeft() * ratio), (box.size() * ratio));
+    }
+    return saveScreenshot(widget->grab().toImage(), path, region);
 }
 
 } // namespace TestSupport

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
 #include <QApplication>
 #include <QJsonArray>
 #include <QString>
@@ -87,6 +91,14 @@ int runningAnimations(const QObject *root);
 // Waits until no animation below root runs (transitions, slides, fades), so a
 // screenshot or a check sees the settled look; false when they kept running.
 bool waitForAnimations(const QObject *root, int timeoutMs = 20000);
+
+// Saves a screenshot as PNG, refusing a picture that shows nothing: false when
+// the image is empty or when `region` (the whole image when empty) is one flat
+// colour, so a screenshot test cannot pass on a failed or blank grab.
+bool saveScreenshot(const QImage &image, const QString &path, const QRect &region = {});
+// The same for a widget's grab, checking the region of `content` (a child
+// of widget, or widget itself when none) for something drawn.
+bool saveScreenshot(QWidget *widget, const QString &path, const QWidget *content = nullptr);
 
 // Writes an executable /bin/sh script (folders created); false on failure.
 bool writeShellScript(const QString &path, const QByteArray &body);
