@@ -12,6 +12,7 @@ PACKAGES=(
   ffmpeg yt-dlp python3 python3-venv python3-telethon
   fonts-noto-ui-core
   xvfb xauth xdotool libgl1-mesa-dri dbus libnotify-bin
+  g++-mingw-w64-x86-64-posix wine wine64
 )
 
 as_root() {
