@@ -2,11 +2,11 @@
 // QApplication; the frame gets its dark colours when start-up returns and
 // again whenever the accent colour changes.
 
-#include "app_main.h"
-#include "com_apartment.h"
-#include "frame_theme.h"
-#include "win32_console.h"
-#include "win32_text.h"
+#include "shell/app_main.h"
+#include "win32/com_apartment.h"
+#include "win32/frame_theme.h"
+#include "win32/win32_console.h"
+#include "win32/win32_text.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>

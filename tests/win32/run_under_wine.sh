@@ -18,6 +18,12 @@ missing_package() {
   fi
 }
 
+# A search for a free display that starts apart from the other tests'
+# xvfb-run, so that two starting at once rarely race for one number.
+virtual_display() {
+  xvfb-run -a -n $((200 + $$ % 500)) -s "-screen 0 1280x1024x24" "$@"
+}
+
 mode="${1:-}"
 missing="$(missing_package)"
 case "$mode" in
@@ -28,7 +34,7 @@ prefix)
   fi
   mkdir -p "$WINEPREFIX"
   # wineboot may return before the prefix is written; wineserver -w waits.
-  xvfb-run -a wine wineboot --init && wineserver -w
+  virtual_display wine wineboot --init && wineserver -w
   ;;
 run)
   program="${2:?run needs a program}"
@@ -40,7 +46,7 @@ run)
     echo "$program was not built: configure the build again now that g++-mingw-w64-x86-64-posix is installed" >&2
     exit 1
   fi
-  xvfb-run -a wine "$program"
+  virtual_display wine "$program"
   status=$?
   wineserver -w
   exit $status
