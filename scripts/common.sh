@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-websockets-dev qt6-svg-dev qcoro-qt6-dev
   libmpv-dev zlib1g-dev
   ffmpeg yt-dlp python3 python3-venv python3-telethon
-  fonts-noto-ui-core
+  fonts-noto-ui-core fonts-noto-color-emoji
   xvfb xauth xdotool libgl1-mesa-dri dbus libnotify-bin
   g++-mingw-w64-x86-64-posix wine wine64
 )

@@ -233,6 +233,25 @@ private slots:
         }
     }
 
+    // Another downloads root's entries: kept in the file while their files
+    // exist, never answered.
+    void entriesOfAnotherRootAreKeptUnanswered()
+    {
+        buildTree({"VideoDownloader/here.mp4:100:5"});
+        writeFile(m_dir.filePath("outside/VideoDownloader/there.mp4"), 100);
+        QDir().mkpath(m_dir.filePath("outside/VideoDownloader/album"));
+        writeHistory(R"([{"title":"There","path":"@out/VideoDownloader/there.mp4","url":"link-b"},
+                         {"title":"Gone","path":"@out/VideoDownloader/gone.mp4","url":"link-c"},
+                         {"title":"Album","path":"x","albumDir":"@out/VideoDownloader/album","url":"link-d"}])");
+        const QJsonArray answered = QJsonDocument::fromJson(QCoro::waitFor(store.scanAndSyncHistory()).toUtf8()).array();
+        QCOMPARE(answered.size(), 1);
+        QCOMPARE(answered.first().toObject().value("title"), QJsonValue("here"));
+        QStringList keptTitles;
+        for (const QJsonValue &entry : storedHistory())
+            keptTitles << entry.toObject().value("title").toString();
+        QCOMPARE(keptTitles, (QStringList{"here", "There", "Album"}));
+    }
+
     void failedWriteStillAnswersTheList()
     {
         buildTree({"VideoDownloader/clip.mp4"});

@@ -18,6 +18,8 @@
 #include "services/remote_config_manager.h"
 #include "services/saved_links_service.h"
 #include "services/share_apps.h"
+#include "shell/about_app_dialog.h"
+#include "shell/settings_screen.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -163,6 +165,10 @@ void HomeScreen::buildPages()
     m_pages->addWidget(m_downloadView);
     connect(m_downloadView->state(), &HomeDownloadViewState::changed, this, &HomeScreen::refreshDownloadStatus);
     for (int slot = 1; slot < AppDestination::slotCount; ++slot) {
+        if (slot == AppDestination::settings) {
+            m_pages->addWidget(new SettingsScreen);
+            continue;
+        }
         // The pages of later slots hold an empty page until they exist.
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("slot-%1").arg(slot));
@@ -170,7 +176,7 @@ void HomeScreen::buildPages()
     }
     m_pageArea = new PageArea(m_pages, this);
 
-    m_sidebar = new HomeSidebar([this](int slot) { changeTab(slot); }, [] {}, this);
+    m_sidebar = new HomeSidebar([this](int slot) { changeTab(slot); }, [this] { showAboutAppDialog(this); }, this);
     m_appBar = new HomeAppBar([this] { openNavigationDrawer(); }, [this] { changeTab(AppDestination::mediaTools); }, this);
     m_bottomBar = new HomeBottomBar([this](int slot) { changeTab(slot); }, this);
 
@@ -335,6 +341,11 @@ void HomeScreen::openNavigationDrawer()
             self->changeTab(slot);
     };
     options.savedLinksCount = int(SavedLinksService::instance().links().size());
+    // The home screen outlives the drawer: the dialog opens on its navigator.
+    options.onAboutTap = [self = QPointer<HomeScreen>(this)] {
+        if (self)
+            showAboutAppDialog(self);
+    };
     m_drawer = new AppNavigationDrawer(options);
     refreshDownloadStatus();
     navigator->openDrawer(m_drawer);

@@ -36,6 +36,14 @@ QString normalizedPath(const QString &path)
     return path.isEmpty() ? QString() : QDir::cleanPath(QDir::fromNativeSeparators(path));
 }
 
+// Whether path is root or lies below it.
+bool liesInside(const QString &root, const QString &path)
+{
+    const QString base = normalizedPath(root);
+    const QString cleaned = normalizedPath(path);
+    return !base.isEmpty() && (cleaned == base || cleaned.startsWith(base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/')));
+}
+
 QString textOf(const QJsonObject &entry, const QString &key)
 {
     return entry.value(key).toString();
@@ -409,15 +417,27 @@ QCoro::Task<QString> DesktopStorageService::scanAndSyncHistory()
     } catch (const FolderError &) {
         // Without the folder only the stored thumbnails are reused.
     }
-    HistoryScan scan(readHistory(file), thumbnailsDir);
-    const QDir root(AppPaths::getBaseDownloadsRootSync());
+    const QJsonArray stored = readHistory(file);
+    HistoryScan scan(stored, thumbnailsDir);
+    const QString rootPath = AppPaths::getBaseDownloadsRootSync();
+    const QDir root(rootPath);
     for (const char *folder : {"VideoDownloader", "TelegramDownloader", "AudioDownloader"})
         scan.scanFolder(root.filePath(QLatin1String(folder)));
 
-    const QJsonDocument document(scan.result());
+    const QJsonArray answered = scan.result();
+    // What is known about the files of another downloads root is kept, not
+    // shown: going back to that root finds their titles and links again.
+    QJsonArray kept = answered;
+    for (const QJsonValue &value : stored) {
+        const QJsonObject entry = value.toObject();
+        const QString albumDir = textOf(entry, kAlbumDir);
+        const QString path = albumDir.isEmpty() ? textOf(entry, kPath) : albumDir;
+        if (!path.isEmpty() && !liesInside(rootPath, path) && QFileInfo::exists(path))
+            kept.append(entry);
+    }
     // A failed write still answers what the folders hold.
-    file.save(document);
-    co_return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+    file.save(QJsonDocument(kept));
+    co_return QString::fromUtf8(QJsonDocument(answered).toJson(QJsonDocument::Compact));
 }
 
 QCoro::Task<bool> DesktopStorageService::clearThumbnailsCache()

@@ -477,6 +477,23 @@ QCoro::Task<> ActiveDownloadsService::removeTask(ActiveDownloadTaskPtr task)
     emit changed();
 }
 
+QCoro::Task<> ActiveDownloadsService::recordMovedPartFiles(QHash<QString, QString> moved)
+{
+    co_await ensureLoaded();
+    bool any = false;
+    for (const auto &task : std::as_const(m_tasks)) {
+        const auto it = moved.constFind(task->partFilePath);
+        if (it == moved.cend())
+            continue;
+        task->partFilePath = *it;
+        any = true;
+    }
+    if (!any)
+        co_return;
+    saveToStorage();
+    emit changed();
+}
+
 void ActiveDownloadsService::updateProgress(const QString &url, double progress, const QString &percent,
                                             const QString &speed, const QString &eta, qint64 downloaded,
                                             qint64 total)

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -64,6 +65,9 @@ public:
                              std::optional<QString> filePath = std::nullopt);
     QCoro::Task<> markCompleted(QString url);
     QCoro::Task<> removeTask(ActiveDownloadTaskPtr task);
+    // Partial files renamed elsewhere (old path -> new path): the tasks that
+    // kept them follow.
+    QCoro::Task<> recordMovedPartFiles(QHash<QString, QString> moved);
     // Memory only: progress never writes the file.
     void updateProgress(const QString &url, double progress, const QString &percent, const QString &speed,
                         const QString &eta, qint64 downloaded, qint64 total);

@@ -1,6 +1,53 @@
 #include "services/app_update_service.h"
 
 #include "kit/app_navigator.h"
+#include "services/update_dialog_presenter.h"
+
+namespace {
+
+AppUpdateService *&replacement()
+{
+    static AppUpdateService *service = nullptr;
+    return service;
+}
+
+UpdateDialogPresenter *&presenter()
+{
+    static UpdateDialogPresenter *installed = nullptr;
+    return installed;
+}
+
+} // namespace
+
+AppUpdateService &AppUpdateService::instance()
+{
+    if (AppUpdateService *service = replacement())
+        return *service;
+    static AppUpdateService service;
+    return service;
+}
+
+void AppUpdateService::setInstanceForTesting(AppUpdateService *service)
+{
+    replacement() = service;
+}
+
+QCoro::Task<AppUpdateCheckResult> AppUpdateService::checkForUpdate()
+{
+    co_await initInstalledVersion();
+    co_return AppUpdateCheckResult{};
+}
+
+void AppUpdateService::showUpdateDialog(QWidget *context, const AppVersionInfo &info, bool forced)
+{
+    if (UpdateDialogPresenter *shown = presenter())
+        shown->showUpdateDialog(context, info, forced);
+}
+
+void AppUpdateService::setUpdateDialogPresenter(UpdateDialogPresenter *installed)
+{
+    presenter() = installed;
+}
 
 Observable<QString> &AppUpdateService::versionNotifier()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/installed_version.h"
+#include "services/app_version_info.h"
 #include "services/observable.h"
 
 #include <QCoroTask>
@@ -11,12 +12,30 @@
 
 class AppNavigator;
 class QWidget;
+class UpdateDialogPresenter;
 
-// The installed version and the root navigator handle. The update checks
-// themselves belong to the backend services.
+// The installed version and the root navigator handle, and the update checks
+// of the backend services.
 class AppUpdateService
 {
 public:
+    // The process-wide service, created on first use.
+    static AppUpdateService &instance();
+    // Puts service in place of the process-wide one (none restores it).
+    static void setInstanceForTesting(AppUpdateService *service);
+
+    virtual ~AppUpdateService() = default;
+
+    // The published version and whether the installed one must or may be
+    // updated. Never fails; until the backend and the update host are
+    // connected nothing is known.
+    virtual QCoro::Task<AppUpdateCheckResult> checkForUpdate();
+    // Opens the update dialog for info above context through the installed
+    // presenter and returns at once; nothing without a presenter.
+    void showUpdateDialog(QWidget *context, const AppVersionInfo &info, bool forced);
+    // The shell's update dialog; none removes it.
+    static void setUpdateDialogPresenter(UpdateDialogPresenter *presenter);
+
     // Reads the build manifest once per process; never fails.
     static QCoro::Task<> initInstalledVersion();
 
@@ -42,4 +61,7 @@ public:
     static std::optional<ParsedVersion> parseManifest(const QString &text) { return InstalledVersion::parseManifest(text); }
 
     static void resetForTesting();
+
+protected:
+    AppUpdateService() = default;
 };

@@ -1,5 +1,8 @@
 #include "shell/app_navigation_drawer.h"
 
+#include "kit/app_dialogs.h"
+#include "shell/about_app_dialog.h"
+
 #include "kit/app_destination.h"
 #include "kit/app_cards.h"
 #include "kit/app_navigator.h"
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPixmap>
 #include <QRadialGradient>
 #include <QScrollArea>
@@ -533,13 +537,16 @@ void AppNavigationDrawer::navigateToDestination(int index)
 
 void AppNavigationDrawer::openAbout()
 {
+    // Closing may delete the drawer: keep what follows in locals. Without a
+    // host handler the dialog opens on the root navigator, which outlives it.
     const auto onAboutTap = m_options.onAboutTap;
+    const QPointer<AppNavigator> root = AppDialogs::rootNavigator(this);
     if (AppNavigator *navigator = AppNavigator::of(this))
         navigator->closeDrawer();
-    // Without a host handler the entry only closes the drawer: the About
-    // dialog has no screen of its own in this build.
     if (onAboutTap)
         onAboutTap();
+    else if (root)
+        showAboutAppDialog(root);
 }
 
 void AppNavigationDrawer::paintEvent(QPaintEvent *)

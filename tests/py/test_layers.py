@@ -50,6 +50,10 @@ EXCEPTIONS = {
         "the home screen holds the history page and raises its refresh",
     ("home/home_screen.cpp", "admin/admin_stats_screen.h"):
         "the home screen's back request closes the statistics sub-page first",
+    ("home/home_screen.cpp", "shell/settings_screen.h"):
+        "the home screen holds the settings page in its slot",
+    ("home/home_screen.cpp", "shell/about_app_dialog.h"):
+        "the home screen's sidebar and drawer open the About dialog",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
