@@ -1,8 +1,12 @@
 #include "services/app_update_service.h"
+#include "services/update_dialog_presenter.h"
 #include "test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QWidget>
+
+#include <tuple>
 
 class TestAppUpdateService : public QObject
 {
@@ -90,6 +94,34 @@ private slots:
         QFETCH(QString, b);
         QFETCH(bool, lower);
         QCOMPARE(AppUpdateService::isVersionLower(a, b), lower);
+    }
+
+    // Until the update checks are connected the check knows no version; the
+    // update dialog is reached only through an installed presenter.
+    void checkFindsNothingAndTheDialogGoesThroughThePresenter()
+    {
+        const AppUpdateCheckResult result = QCoro::waitFor(AppUpdateService::instance().checkForUpdate());
+        QVERIFY(!result.info);
+        QVERIFY(!result.needsUpdate);
+        QVERIFY(!result.isForced);
+
+        struct Presenter : UpdateDialogPresenter
+        {
+            void showUpdateDialog(QWidget *context, const AppVersionInfo &info, bool forced) override
+            {
+                shown.append({context, info.latestVersion, forced});
+            }
+            QList<std::tuple<QWidget *, QString, bool>> shown;
+        } presenter;
+        AppVersionInfo info;
+        info.latestVersion = QStringLiteral("3.0.0");
+        QWidget context;
+        AppUpdateService::instance().showUpdateDialog(&context, info, true); // no presenter: nothing
+        AppUpdateService::setUpdateDialogPresenter(&presenter);
+        AppUpdateService::instance().showUpdateDialog(&context, info, true);
+        AppUpdateService::setUpdateDialogPresenter(nullptr);
+        QCOMPARE(presenter.shown.size(), 1);
+        QCOMPARE(presenter.shown.first(), std::make_tuple(&context, QStringLiteral("3.0.0"), true));
     }
 };
 

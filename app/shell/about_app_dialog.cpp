@@ -24,6 +24,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QRadialGradient>
+#include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -158,7 +159,7 @@ AboutAppDialog::AboutAppDialog(QWidget *parent) : QWidget(parent)
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(20, 18, 20, 18);
+    column->setContentsMargins(16, 4, 16, 4);
     column->setSpacing(14);
     column->addWidget(buildHeader());
     column->addWidget(buildIdentity());
@@ -179,9 +180,12 @@ AboutAppDialog::AboutAppDialog(QWidget *parent) : QWidget(parent)
                                       .arg(QDate::currentDate().year()),
                                   TextStyle{QColor::fromRgba(AppPalette::grey), 11}, body));
 
+    // The scrolling body stays clear of the rounded corners.
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new FittedScrollArea(body, this));
+    layout->setContentsMargins(4, 14, 4, 14);
+    auto *scroll = new FittedScrollArea(body, this);
+    AppTheme::styleSlimScrollBar(scroll->verticalScrollBar());
+    layout->addWidget(scroll);
 
     connect(&AppUpdateService::versionNotifier(), &ObservableBase::changed, this, &AboutAppDialog::refreshVersion);
 }

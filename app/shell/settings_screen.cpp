@@ -262,7 +262,11 @@ QWidget *SettingsScreen::buildStorageAndCacheCard()
     texts->addWidget(new AppTextBlock(QStringLiteral("تفريغ صور المعاينة المولدة لتوفير مساحة التخزين"),
                                       TextStyle{QColor::fromRgba(AppPalette::grey), 12}, 0, content));
     cacheRow->addLayout(texts, 1);
-    m_cacheButton = new AppPillButton({}, content);
+    // As wide as its longer label, so it keeps its place while clearing.
+    m_cacheButton = new AppPillButton(cacheButtonOptions(true), content);
+    const int busyWidth = m_cacheButton->sizeHint().width();
+    m_cacheButton->setOptions(cacheButtonOptions(false));
+    m_cacheButtonWidth = qMax(busyWidth, m_cacheButton->sizeHint().width());
     cacheRow->addWidget(m_cacheButton, 0, Qt::AlignVCenter);
     column->addLayout(cacheRow);
 
@@ -339,16 +343,23 @@ void SettingsScreen::applyState()
     m_pathRows[3]->setPath(AppPaths::getTelegramDownloadDirSync());
     m_resetButton->setVisible(m.hasCustomDownloadsRoot);
 
+    m_cacheButton->setOptions(cacheButtonOptions(m.isClearingCache));
+}
+
+AppPillButton::Options SettingsScreen::cacheButtonOptions(bool clearing)
+{
     AppPillButton::Options cache;
     cache.icon = QStringLiteral("cleaning_services");
     cache.color = QColor::fromRgba(kRedAccent);
-    if (m.isClearingCache) {
+    if (m_cacheButtonWidth > 0)
+        cache.width = m_cacheButtonWidth;
+    if (clearing) {
         cache.label = QStringLiteral("جاري التنظيف...");
     } else {
         cache.label = QStringLiteral("تفريغ الكاش");
         cache.onTap = [this] { startDetached(clearCache(), "clearing the thumbnail cache"); };
     }
-    m_cacheButton->setOptions(cache);
+    return cache;
 }
 
 int SettingsScreen::layoutWidth() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/app_buttons.h"
 #include "services/downloads_root_switch.h"
 
 #include <QCoroTask>
@@ -8,7 +9,6 @@
 #include <QWidget>
 
 class AppNavigationDrawer;
-class AppPillButton;
 class QLabel;
 class QVBoxLayout;
 class SettingsPathRow;
@@ -66,6 +66,7 @@ private:
     QWidget *buildSupportCard();
     QWidget *buildSectionHeader(const QString &icon, const QString &text);
     void applyState();
+    AppPillButton::Options cacheButtonOptions(bool clearing);
     void applyLayout();
     void refreshFooter();
     void openNavigationDrawer();
@@ -80,6 +81,7 @@ private:
 
     State m;
     bool m_changingRoot = false;
+    int m_cacheButtonWidth = 0; // fits both of its labels
     QPointer<QWidget> m_watchedNavigator;
     QPointer<AppNavigationDrawer> m_drawer;
     QWidget *m_menuButton = nullptr;
