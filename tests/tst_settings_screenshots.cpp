@@ -67,7 +67,7 @@ private slots:
 
         SettingsScreenFixture::click(f->page->clearCacheButton());
         QCOMPARE(f->page->clearCacheButton()->options().label, QStringLiteral("جاري التنظيف..."));
-        QVERIFY(f->saveScreenshot("settings_960_clearing"));
+        QVERIFY(f->saveScreenshot("settings_960_clearing", false));
         QTRY_VERIFY(!f->page->state().isClearingCache);
     }
 

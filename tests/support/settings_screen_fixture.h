@@ -134,12 +134,15 @@ public:
             QCoreApplication::processEvents();
     }
 
-    // build/screenshots/NAME.png
-    bool saveScreenshot(const QString &name) const
+    // build/screenshots/NAME.png, once the animations have settled unless
+    // the moment itself is the point (the event loop would move past it).
+    bool saveScreenshot(const QString &name, bool settleFirst = true) const
     {
+        if (settleFirst && !TestSupport::waitForAnimations(window.get()))
+            return false;
         const QString dir = QDir(TestSupport::binaryDir()).filePath(QStringLiteral("../screenshots"));
         QDir().mkpath(dir);
-        return window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+        return TestSupport::saveScreenshot(window.get(), QDir(dir).filePath(name + QStringLiteral(".png")));
     }
 
     std::unique_ptr<QWidget> window;
