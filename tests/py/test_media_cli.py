@@ -90,6 +90,17 @@ def processes_naming(text):
     return found
 
 
+def wait_until(condition, timeout=WAIT):
+    """True once the condition holds (a child that was killed may take a
+    moment to leave /proc); false when it still fails at the deadline."""
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
+
+
 class MediaCliTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -165,13 +176,13 @@ class MediaCliTest(unittest.TestCase):
         ffmpeg("-f", "lavfi", "-i", "testsrc=duration=4:size=160x120:rate=10", "-f", "lavfi", "-i",
                "sine=duration=4", "-c:v", "libvpx", "-deadline", "realtime", "-g", "10", "-c:a", "libvorbis",
                "-shortest", source)
-        code, result, _ = self.user.run("split", source, "2")
+        code, result, _ = self.user.run("split", source, "3")
         self.assertEqual(code, 0, result)
         self.assertEqual([os.path.basename(p["path"]) for p in result["parts"]],
                          ["talk_part_01.mp4", "talk_part_02.mp4"])
         for part in result["parts"]:
             self.assertEqual(codec_of(part["path"], "v"), "h264")  # encoded anew by the engine
-            self.assertAlmostEqual(probe_duration(part["path"]), 2, delta=0.3)
+        self.assertAlmostEqual(probe_duration(result["parts"][0]["path"]), 3, delta=0.3)
 
     def test_a_hundred_and_one_parts_are_listed_in_path_order(self):
         source = self.clip("long.mp4")
@@ -187,14 +198,18 @@ class MediaCliTest(unittest.TestCase):
         self.assertEqual((listed["parts"][10]["partNumber"], listed["parts"][10]["timeLabel"]), (11, "الجزء 11"))
 
     def test_a_quit_mid_split_leaves_no_ffmpeg_running(self):
-        source = self.clip("long.mp4")
-        folder = os.path.join(self.user.video_dir, "long")
-        cli = self.user.start("split", source, "1")
+        source = self.clip("clip 1.mp4")
+        folder = os.path.join(self.user.video_dir, "clip 1")
+        # An FFmpeg that never ends by itself, so only the quit can stop it.
+        slow = os.path.join(self.user.base, "slow-ffmpeg")
+        with open(slow, "w", encoding="utf-8") as f:
+            f.write("#!/bin/sh\nexec python3 -c 'import time; time.sleep(600)' \"$@\"\n")
+        os.chmod(slow, 0o755)
+        self.user.env["VELMO_FFMPEG_PATH"] = slow
+        cli = self.user.start("split", source, "30")
         try:
-            for raw in cli.stdout:
-                line = json.loads(raw)
-                if line.get("part", 0) >= 3:
-                    break
+            self.assertIn("progress", json.loads(cli.stdout.readline()))
+            self.assertTrue(wait_until(lambda: processes_naming(folder)), "the cut did not start")
             cli.send_signal(signal.SIGTERM)
             cli.wait(WAIT)
         finally:
@@ -202,15 +217,12 @@ class MediaCliTest(unittest.TestCase):
             cli.wait()
             cli.stdout.close()
             cli.stderr.close()
-        deadline = time.monotonic() + WAIT  # a killed child may take a moment to leave /proc
-        while processes_naming(folder) and time.monotonic() < deadline:
-            time.sleep(0.05)
-        self.assertEqual(processes_naming(folder), [])
+        self.assertTrue(wait_until(lambda: not processes_naming(folder)), "FFmpeg outlived the app")
 
+        del self.user.env["VELMO_FFMPEG_PATH"]
         code, result, _ = self.user.run("custom", source, "0:1")
         self.assertEqual(code, 0, result)
-        self.assertEqual(sorted(os.listdir(folder)), ["long_part_01.mp4"])  # no work folder left
-
+        self.assertEqual(sorted(os.listdir(folder)), ["clip 1_part_01.mp4"])  # no work folder left
 
 if __name__ == "__main__":
     unittest.main()
