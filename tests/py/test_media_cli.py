@@ -11,7 +11,7 @@ import tempfile
 import time
 import unittest
 
-from engine_harness import WAIT, ffmpeg, probe_duration, stream_types
+from engine_harness import WAIT, AppUserHome, ffmpeg, probe_duration, stream_types
 
 BIN_DIR = os.environ.get("VELMO_BIN_DIR", "")
 CLI = os.path.join(BIN_DIR, "velmo_media_cli")
@@ -33,32 +33,17 @@ def codec_of(path, kind):
     return out.strip()
 
 
-class MediaCliHome:
-    """A private HOME with its XDG folders and the downloads tree under it."""
+class MediaCliHome(AppUserHome):
+    """A user's account with the downloads tree under it."""
 
     def __init__(self):
-        self.base = tempfile.mkdtemp(prefix="velmo-media-cli-")
-        self.home = os.path.join(self.base, "home")
-        self.env = {k: v for k, v in os.environ.items()
-                    if not k.startswith("VELMO_") and not k.startswith("XDG_")}
-        self.env.update({
-            "HOME": self.home,
-            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
-            "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
-            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
-            "TMPDIR": os.path.join(self.home, "tmp"),
-            "VELMO_TEST_MODE": "1",
-            "QT_QPA_PLATFORM": "offscreen",
-        })
-        for key in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"):
-            os.makedirs(self.env[key])
+        super().__init__("velmo-media-cli-")
         self.video_dir = os.path.join(self.home, "Downloads", "VideoDownloader")
         self.audio_dir = os.path.join(self.home, "Downloads", "AudioDownloader")
         os.makedirs(self.video_dir)
 
     def history(self):
-        with open(os.path.join(self.env["XDG_DATA_HOME"], "Velmo", "VelmoMedia", "desktop_history.json"),
-                  encoding="utf-8") as f:
+        with open(self.app_data("desktop_history.json"), encoding="utf-8") as f:
             return json.load(f)
 
     def run(self, *arguments):
@@ -72,9 +57,6 @@ class MediaCliHome:
     def start(self, *arguments):
         return subprocess.Popen([CLI, *arguments], env=self.env, cwd=self.home, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
-
-    def remove(self):
-        shutil.rmtree(self.base, ignore_errors=True)
 
 
 def processes_naming(text):
