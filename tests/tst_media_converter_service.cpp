@@ -318,15 +318,31 @@ private slots:
         QCOMPARE(filesUnder(videoDir() + "/clip"), QStringList{"clip_part_01.mp4"});
     }
 
+    void customRangesUnderAFifthOfASecondAreDroppedBeforeNumbering_data()
+    {
+        QTest::addColumn<QList<TimeRange>>("ranges");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("5, 0.1 and 7 s") << QList<TimeRange>{{0, 5}, {5, 5.1}, {5.1, 12.1}}
+                                        << QStringList{"00:00.0 - 00:05.0", "00:05.1 - 00:12.1"};
+        QTest::newRow("0.2 s as a difference") << QList<TimeRange>{{1.0, 0.8}, {0.8, 1.0}}
+                                               << QStringList{"00:00.8 - 00:01.0"};
+    }
+
     void customRangesUnderAFifthOfASecondAreDroppedBeforeNumbering()
     {
+        QFETCH(QList<TimeRange>, ranges);
+        QFETCH(QStringList, labels);
         const QString source = videoDir() + "/clip.mp4";
         QVERIFY(writeFile(source, "video"));
-        const VideoSplitResult result = customSplit(source, {{0, 5}, {5, 5.1}, {5.1, 12.1}, {1.0, 0.8}, {0.8, 1.0}});
-        QCOMPARE(paths(result), (QStringList{"clip_part_01.mp4", "clip_part_02.mp4", "clip_part_03.mp4"}));
-        QCOMPARE(result.parts[1].timeLabel, "00:05.1 - 00:12.1");
-        QCOMPARE(m_recorder.runs[1], cutArguments("5.10", source, "7.00", workPath(result.parts[1].path)));
-        QCOMPARE(m_progress.last(), (Progress{1.0, 3, 3}));
+        const VideoSplitResult result = customSplit(source, ranges);
+        QCOMPARE(result.parts.size(), labels.size());
+        for (int i = 0; i < labels.size(); ++i) {
+            QCOMPARE(result.parts[i].partNumber, i + 1);
+            QCOMPARE(result.parts[i].timeLabel, labels[i]);
+        }
+        if (labels.size() == 2)
+            QCOMPARE(m_recorder.runs[1], cutArguments("5.10", source, "7.00", workPath(result.parts[1].path)));
+        QCOMPARE(m_progress.last(), (Progress{1.0, int(labels.size()), int(labels.size())}));
     }
 
     void failedCutsKeepTheOlderParts()
