@@ -122,7 +122,9 @@ QCoro::Task<bool> DesktopFfmpegService::runFfmpeg(QStringList arguments, std::ch
     const std::optional<QString> program = resolveFfmpeg();
     if (!program)
         co_return false;
-    const ProcessOutcome outcome = co_await runProcess(*program, arguments, timeout);
+    ProcessOptions options;
+    options.stopAtQuit = true;
+    const ProcessOutcome outcome = co_await runProcess(*program, arguments, timeout, options);
     co_return outcome.succeeded();
 }
 

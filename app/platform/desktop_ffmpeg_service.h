@@ -47,7 +47,8 @@ public:
     std::optional<QString> resolveFfprobe() { return m_ffprobe.resolve(); }
 
     // True when FFmpeg was found, started and exited with code 0 in time. A run
-    // past the time-out is stopped, so a retry never shares its output file.
+    // past the time-out is stopped, so a retry never shares its output file;
+    // a run still going when the app quits is killed.
     QCoro::Task<bool> runFfmpeg(QStringList arguments,
                                 std::chrono::milliseconds timeout = std::chrono::seconds(900));
 

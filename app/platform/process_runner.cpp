@@ -1,8 +1,12 @@
 #include "platform/process_runner.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
+#include <QList>
 #include <QPointer>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -44,6 +48,38 @@ signals:
     void settled();
 };
 
+// The running children that must not outlive the app. Stopped when the event
+// loop quits and, for programs that never enter it, when the application
+// object goes.
+QList<QPointer<QProcess>> &stoppedAtQuit()
+{
+    static QList<QPointer<QProcess>> processes;
+    return processes;
+}
+
+void stopProcessesAtQuit()
+{
+    for (const QPointer<QProcess> &process : std::exchange(stoppedAtQuit(), {})) {
+        if (process && process->state() != QProcess::NotRunning)
+            process->kill();
+    }
+}
+
+void watchForQuit(QProcess *process)
+{
+    static const bool hooked = [] {
+        qAddPostRoutine(stopProcessesAtQuit);
+        return true;
+    }();
+    Q_UNUSED(hooked);
+    if (auto *application = QCoreApplication::instance())
+        QObject::connect(application, &QCoreApplication::aboutToQuit, process, &QProcess::kill,
+                         Qt::UniqueConnection);
+    QList<QPointer<QProcess>> &processes = stoppedAtQuit();
+    processes.removeAll(nullptr);
+    processes.append(process);
+}
+
 } // namespace
 
 void ProcessReaper::adopt(QProcess *process, std::optional<std::chrono::milliseconds> stopAndKillAfter)
@@ -76,6 +112,8 @@ QCoro::Task<ProcessOutcome> runProcess(QString program, QStringList arguments, s
         process->setWorkingDirectory(options.workingDirectory);
     auto *watcher = new EndWatcher(process);
     auto ended = qCoro(watcher, &EndWatcher::ended, timeout);
+    if (options.stopAtQuit)
+        watchForQuit(process);
     process->start(program, arguments);
     const bool endedInTime = (co_await std::move(ended)).has_value() || process->state() == QProcess::NotRunning;
 

@@ -41,6 +41,8 @@ struct ProcessOptions
     // A run past its time-out is stopped (terminate, then kill after 2 s)
     // when true; otherwise it is left running and reaped when it ends.
     bool stopOnTimeout = true;
+    // Killed when the application quits, so the child never outlives the app.
+    bool stopAtQuit = false;
 };
 
 // Starts the program directly (never through a shell) and waits until it has

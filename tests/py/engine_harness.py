@@ -117,6 +117,34 @@ class EngineProcess:
             stream.close()
 
 
+class AppUserHome:
+    """A private HOME with its XDG folders, as the app sees a user's account,
+    for running the app's command-line tools."""
+
+    def __init__(self, prefix):
+        self.base = tempfile.mkdtemp(prefix=prefix)
+        self.home = os.path.join(self.base, "home")
+        self.env = {k: v for k, v in os.environ.items()
+                    if not k.startswith("VELMO_") and not k.startswith("XDG_")}
+        self.env.update({
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "TMPDIR": os.path.join(self.home, "tmp"),
+            "VELMO_TEST_MODE": "1",
+            "QT_QPA_PLATFORM": "offscreen",
+        })
+        for key in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"):
+            os.makedirs(self.env[key])
+
+    def app_data(self, name):
+        return os.path.join(self.env["XDG_DATA_HOME"], "Velmo", "VelmoMedia", name)
+
+    def remove(self):
+        shutil.rmtree(self.base, ignore_errors=True)
+
+
 def ffmpeg(*arguments):
     subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", *arguments], check=True,
                    stdin=subprocess.DEVNULL)

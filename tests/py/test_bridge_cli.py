@@ -3,47 +3,23 @@ the real engine stand-in and yt-dlp against a local Range server."""
 
 import json
 import os
-import shutil
 import subprocess
-import tempfile
 import unittest
 
-from engine_harness import WAIT, RangeHttpServer, make_clip
+from engine_harness import WAIT, AppUserHome, RangeHttpServer, make_clip
 
 BIN_DIR = os.environ.get("VELMO_BIN_DIR", "")
 CLI = os.path.join(BIN_DIR, "velmo_bridge_cli")
 
 
-class BridgeCliHome:
-    """A private HOME with its XDG folders, as the app sees a user's account."""
-
+class BridgeCliHome(AppUserHome):
     def __init__(self):
-        self.base = tempfile.mkdtemp(prefix="velmo-bridge-cli-")
-        self.home = os.path.join(self.base, "home")
-        self.env = {k: v for k, v in os.environ.items()
-                    if not k.startswith("VELMO_") and not k.startswith("XDG_")}
-        self.env.update({
-            "HOME": self.home,
-            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
-            "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
-            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
-            "TMPDIR": os.path.join(self.home, "tmp"),
-            "VELMO_TEST_MODE": "1",
-            "QT_QPA_PLATFORM": "offscreen",
-        })
-        for key in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"):
-            os.makedirs(self.env[key])
-
-    def app_data(self, name):
-        return os.path.join(self.env["XDG_DATA_HOME"], "Velmo", "VelmoMedia", name)
+        super().__init__("velmo-bridge-cli-")
 
     def run(self, *arguments):
         done = subprocess.run([CLI, *arguments], env=self.env, cwd=self.home, capture_output=True,
                               timeout=3 * WAIT, stdin=subprocess.DEVNULL)
         return done.returncode, [json.loads(line) for line in done.stdout.decode("utf-8").splitlines()], done.stderr
-
-    def remove(self):
-        shutil.rmtree(self.base, ignore_errors=True)
 
 
 class BridgeCliTest(unittest.TestCase):
