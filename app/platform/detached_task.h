@@ -57,12 +57,17 @@ QCoro::Task<bool> waitForSignalOf(Object *object, Signal signal,
     QPointer<Object> guard(object);
     if (!guard)
         co_return false;
-    SignalWaitRelay relay;
-    QObject::connect(object, signal, &relay, [&relay] { relay.fire(true); });
-    QObject::connect(object, &QObject::destroyed, &relay, [&relay] { relay.fire(false); });
+    // On the heap and deleted later: the waiting coroutine resumes inside the
+    // relay's own signal and may end there, so the relay must outlive it.
+    QPointer<SignalWaitRelay> relay(new SignalWaitRelay);
+    QObject::connect(object, signal, relay, [relay = relay.data()] { relay->fire(true); });
+    QObject::connect(object, &QObject::destroyed, relay, [relay = relay.data()] { relay->fire(false); });
     if (timeout)
-        co_await qCoro(&relay, &SignalWaitRelay::ended, *timeout);
+        co_await qCoro(relay.data(), &SignalWaitRelay::ended, *timeout);
     else
-        co_await qCoro(&relay, &SignalWaitRelay::ended);
-    co_return relay.fired && guard;
+        co_await qCoro(relay.data(), &SignalWaitRelay::ended);
+    const bool fired = relay && relay->fired;
+    if (relay)
+        relay->deleteLater();
+    co_return fired && guard;
 }
