@@ -381,9 +381,16 @@ private slots:
         QCoro::waitFor(registry.markStarted("https://run", "Running", std::nullopt, std::nullopt));
         changed.clear();
 
-        // An unknown or empty link lands on the running task.
-        registry.updateProgress("", 0.5, "50%", "1MiB/s", "00:09", 0, 1000000);
+        // A line of a link without a task (a replaced download's late line)
+        // moves nothing, not even the running task.
+        registry.updateProgress("https://replaced", 0.9, "90%", "9MiB/s", "00:01", 900, 1000);
         const auto running = registry.currentActiveTask();
+        QCOMPARE(running->percent, QString("0.0%"));
+        QCOMPARE(running->totalBytes, 0);
+        QCOMPARE(changed.count(), 0);
+
+        // A line without a link lands on the running task.
+        registry.updateProgress("", 0.5, "50%", "1MiB/s", "00:09", 0, 1000000);
         QCOMPARE(running->url, QString("https://run"));
         QCOMPARE(running->percent, QString("50%"));
         QCOMPARE(running->totalBytes, 1000000);

@@ -50,6 +50,35 @@ private slots:
         QCOMPARE(QCoro::waitFor(AppPaths::getUpdateTempDir()), sub("support"));
     }
 
+    // Thumbnails and update packages lie in the user's own cache folder,
+    // owner-only, never in the temporary folder all users share.
+    void cacheFoldersAreTheUsersOwn()
+    {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("HOME", home.path().toUtf8());
+        qunsetenv("XDG_CACHE_HOME");
+        QCoro::waitFor(AppPaths::init());
+        const QString thumbnails = QCoro::waitFor(AppPaths::getThumbnailsCacheDir());
+        const QString updates = QCoro::waitFor(AppPaths::getUpdateTempDir());
+        qputenv("HOME", oldHome);
+        if (!oldCache.isEmpty())
+            qputenv("XDG_CACHE_HOME", oldCache);
+
+        const QFileDevice::Permissions ownerOnly =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        for (const QString &folder : {thumbnails, updates}) {
+            QVERIFY2(folder.startsWith(home.path() + "/.cache/"), qPrintable(folder));
+            QVERIFY(!folder.startsWith(QDir::tempPath() + "/velmo"));
+            // QFile reports the owner's rights twice (as user and as owner).
+            QCOMPARE(QFile::permissions(folder) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                    QFileDevice::ExeUser),
+                     ownerOnly);
+        }
+        QCOMPARE(QFileInfo(thumbnails).dir().absolutePath(), updates);
+    }
+
     void customRootOverridesAndBlanksClear()
     {
         AppPaths::initWith({sub("docs"), sub("support"), sub("tmp"), sub("dl")});

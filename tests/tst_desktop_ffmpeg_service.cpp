@@ -1,5 +1,6 @@
 #include "platform/app_paths.h"
 #include "platform/desktop_ffmpeg_service.h"
+#include "platform/media_files.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -44,11 +45,17 @@ class TestDesktopFfmpegService : public QObject
 
     QString thumbnailsDir() const { return QDir(m_dir.filePath("tmp")).filePath("velmo_thumbnails"); }
 
-    QString makeClip(const QString &name, const QString &duration)
+    QString thumbOf(const QString &video) const
+    {
+        return QDir(thumbnailsDir()).filePath(MediaFiles::thumbnailFileName(video));
+    }
+
+    QString makeClip(const QString &name, const QString &duration, const QString &source = "testsrc=size=320x240")
     {
         const QString path = m_dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
         const QStringList args{"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                               "testsrc=size=320x240:rate=25:duration=" + duration, "-pix_fmt", "yuv420p", path};
+                               source + ":rate=25:duration=" + duration, "-pix_fmt", "yuv420p", path};
         const auto result = TestSupport::runProgram(m_realFfmpeg, args);
         return result.exitCode == 0 ? path : QString();
     }
@@ -82,7 +89,7 @@ private slots:
     void thumbnailIsCachedJpeg()
     {
         const QString thumb = QCoro::waitFor(service.getVideoThumbnail(m_clip));
-        QCOMPARE(thumb, QDir(thumbnailsDir()).filePath("clip_thumb.jpg"));
+        QCOMPARE(thumb, thumbOf(m_clip));
         QVERIFY(isJpeg(readAll(thumb)));
         QCOMPARE(QImage(thumb).width(), 320);
 
@@ -99,7 +106,7 @@ private slots:
     {
         // The run at 1.0 s leaves no file; the run at 0.0 s makes it.
         const QString thumb = QCoro::waitFor(service.getVideoThumbnail(m_shortClip));
-        QCOMPARE(thumb, QDir(thumbnailsDir()).filePath("short_thumb.jpg"));
+        QCOMPARE(thumb, thumbOf(m_shortClip));
         QVERIFY(isJpeg(readAll(thumb)));
     }
 
@@ -113,6 +120,51 @@ private slots:
         QFile::remove(dashed);
     }
 
+    // The colour in the middle of a thumbnail.
+    static QColor middleColour(const QString &thumbnail)
+    {
+        const QImage image(thumbnail);
+        return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+    }
+    static bool isRed(const QColor &c) { return c.red() > 180 && c.green() < 80 && c.blue() < 80; }
+    static bool isBlue(const QColor &c) { return c.blue() > 180 && c.red() < 80 && c.green() < 80; }
+
+    // Same-named videos in two folders, a video replaced in place, and names
+    // holding FFmpeg's pattern sign each get a thumbnail of their own.
+    void eachVideoGetsItsOwnThumbnail()
+    {
+        const QString red = makeClip("one/same.mp4", "2", "color=c=red:size=320x240");
+        const QString blue = makeClip("two/same.mp4", "2", "color=c=blue:size=320x240");
+        QVERIFY(!red.isEmpty() && !blue.isEmpty());
+        const QString redThumb = QCoro::waitFor(service.getVideoThumbnail(red));
+        const QString blueThumb = QCoro::waitFor(service.getVideoThumbnail(blue));
+        QVERIFY(!redThumb.isEmpty() && redThumb != blueThumb);
+        QVERIFY(isRed(middleColour(redThumb)));
+        QVERIFY(isBlue(middleColour(blueThumb)));
+
+        // The red video replaced by a blue one, newer than its thumbnail.
+        QVERIFY(QFile::remove(red));
+        QVERIFY(QFile::copy(blue, red));
+        QFile replaced(red);
+        QVERIFY(replaced.open(QIODevice::ReadWrite));
+        QVERIFY(replaced.setFileTime(QFileInfo(redThumb).lastModified().addSecs(5), QFileDevice::FileModificationTime));
+        replaced.close();
+        QCOMPARE(QCoro::waitFor(service.getVideoThumbnail(red)), redThumb);
+        QVERIFY(isBlue(middleColour(redThumb)));
+
+        const QString pattern = makeClip("parts/Part %d.mp4", "2", "color=c=red:size=320x240");
+        const QString first = makeClip("parts/Part 1.mp4", "2", "color=c=blue:size=320x240");
+        QVERIFY(!pattern.isEmpty() && !first.isEmpty());
+        const QString firstThumb = QCoro::waitFor(service.getVideoThumbnail(first));
+        const QString patternThumb = QCoro::waitFor(service.getVideoThumbnail(pattern));
+        QVERIFY(!patternThumb.isEmpty() && patternThumb != firstThumb);
+        QVERIFY(!QFileInfo(patternThumb).fileName().contains('%'));
+        QVERIFY(isRed(middleColour(patternThumb)));
+        // The pattern's run overwrote nothing of its neighbour's.
+        QVERIFY(isBlue(middleColour(firstThumb)));
+        QCOMPARE(QDir(thumbnailsDir()).entryList(QDir::Files).size(), 4);
+    }
+
     void thumbnailOfNonVideoIsEmpty()
     {
         const QString text = m_dir.filePath("broken.mp4");
@@ -122,7 +174,7 @@ private slots:
         file.close();
         QCOMPARE(QCoro::waitFor(service.getVideoThumbnail(text)), QString());
         QCOMPARE(QCoro::waitFor(service.getVideoThumbnail(m_dir.filePath("missing.mp4"))), QString());
-        QVERIFY(!QFileInfo::exists(QDir(thumbnailsDir()).filePath("missing_thumb.jpg")));
+        QVERIFY(!QFileInfo::exists(thumbOf(m_dir.filePath("missing.mp4"))));
     }
 
     void nineThumbnailsInGroupsOfFour()
@@ -159,9 +211,9 @@ private slots:
         const QMap<QString, QString> thumbs = QCoro::waitFor(service.getVideoThumbnails(videos));
         QCOMPARE(thumbs.size(), 8);
         QVERIFY(!thumbs.contains(videos[5]));
-        QCOMPARE(thumbs.value(videos[0]), QDir(thumbnailsDir()).filePath("v1_thumb.jpg"));
+        QCOMPARE(thumbs.value(videos[0]), thumbOf(videos[0]));
 
-        // Group of each run by its thumbnail name (vN_thumb.jpg).
+        // Group of each run by its thumbnail name (vN_<hash>_thumb.jpg).
         const QStringList lines = QString::fromUtf8(readAll(log)).split('\n', Qt::SkipEmptyParts);
         int lastGroup = 0;
         int running = 0;

@@ -1,6 +1,7 @@
 #include "platform/app_paths.h"
 #include "platform/deletion_guard.h"
 #include "platform/desktop_storage_service.h"
+#include "platform/media_files.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -51,9 +52,20 @@ class TestDesktopHistoryStore : public QObject
     QString thumbs() const { return QDir(m_dir.filePath("tmp")).filePath("velmo_thumbnails"); }
     QString historyPath() const { return QDir(m_dir.filePath("support")).filePath("desktop_history.json"); }
 
-    // "@root", "@thumbs", "@out" and "@date:N" (the date text N minutes before kBase).
+    // The cached thumbnail of a video given relative to the root.
+    QString thumbOf(const QString &video) const
+    {
+        return QDir(thumbs()).filePath(MediaFiles::thumbnailFileName(QDir(root()).filePath(video)));
+    }
+
+    // "@thumbof:VIDEO;" (the cached thumbnail of that video), "@root",
+    // "@thumbs", "@out" and "@date:N" (the date text N minutes before kBase).
     QByteArray expand(QByteArray text) const
     {
+        const QRegularExpression thumbOfVideo("@thumbof:([^;]+);");
+        for (QRegularExpressionMatch m = thumbOfVideo.match(QString::fromUtf8(text)); m.hasMatch();
+             m = thumbOfVideo.match(QString::fromUtf8(text)))
+            text.replace(m.captured(0).toUtf8(), thumbOf(m.captured(1)).toUtf8());
         text.replace("@root", root().toUtf8()).replace("@thumbs", thumbs().toUtf8());
         text.replace("@out", m_dir.filePath("outside").toUtf8());
         const QRegularExpression date("@date:(\\d+)");
@@ -126,11 +138,23 @@ private slots:
         QTest::newRow("empty folders") << QStringList{"VideoDownloader/.keep.txt"} << QStringList() << QByteArray()
                                        << QByteArray("[]");
         QTest::newRow("clip with cached thumbnail")
-            << QStringList{"VideoDownloader/clip.mp4:1572864:5"} << QStringList{"clip_thumb.jpg:10"} << QByteArray()
+            << QStringList{"VideoDownloader/clip.mp4:1572864:5"} << QStringList{"VideoDownloader/clip.mp4:10"}
+            << QByteArray()
             << QByteArray(R"([{"title":"clip","path":"@root/VideoDownloader/clip.mp4","size":"1.5 MB",
-                              "date":"@date:5","thumb":"@thumbs/clip_thumb.jpg"}])");
+                              "date":"@date:5","thumb":"@thumbof:VideoDownloader/clip.mp4;"}])");
+        QTest::newRow("a thumbnail older than its video, or of another folder's namesake, is not taken")
+            << QStringList{"VideoDownloader/clip.mp4:100:5", "VideoDownloader/other/clip.mp4:100:6"}
+            << QStringList{"VideoDownloader/clip.mp4:10:9", "VideoDownloader/elsewhere/clip.mp4:10"}
+            << QByteArray(R"([{"title":"clip","path":"@root/VideoDownloader/clip.mp4","size":"","date":"",
+                              "thumb":"@thumbof:VideoDownloader/clip.mp4;"}])")
+            << QByteArray(R"([{"title":"clip","path":"@root/VideoDownloader/clip.mp4","size":"0.0 MB",
+                              "date":"@date:5","thumb":""},
+                             {"title":"other","path":"@root/VideoDownloader/other/clip.mp4","size":"0.0 MB",
+                              "date":"@date:6","thumb":"","isAlbum":true,
+                              "albumDir":"@root/VideoDownloader/other",
+                              "allPaths":["@root/VideoDownloader/other/clip.mp4"],"itemCount":1}])");
         QTest::newRow("empty thumbnail and empty file")
-            << QStringList{"VideoDownloader/clip.mkv:0:5"} << QStringList{"clip_thumb.jpg:0"} << QByteArray()
+            << QStringList{"VideoDownloader/clip.mkv:0:5"} << QStringList{"VideoDownloader/clip.mkv:0"} << QByteArray()
             << QByteArray(R"([{"title":"clip","path":"@root/VideoDownloader/clip.mkv","size":"0.0 MB",
                               "date":"@date:5","thumb":""}])");
         QTest::newRow("stored facts kept, album fields and removed files dropped")
@@ -166,11 +190,11 @@ private slots:
         QTest::newRow("album of videos: cached thumbnail, stored title and link")
             << QStringList{"VideoDownloader/show/B.mp4:10:4", "VideoDownloader/show/a.webm:10:8",
                            "VideoDownloader/show/z.m4a:10:6"}
-            << QStringList{"a_thumb.jpg:5"}
+            << QStringList{"VideoDownloader/show/a.webm:5"}
             << QByteArray(R"([{"title":"Show","path":"x","size":"","date":"","thumb":"",
                               "albumDir":"@root/VideoDownloader/show/","url":"link-a2"}])")
             << QByteArray(R"([{"title":"Show","path":"@root/VideoDownloader/show/a.webm","size":"0.0 MB",
-                              "date":"@date:4","thumb":"@thumbs/a_thumb.jpg","isAlbum":true,
+                              "date":"@date:4","thumb":"@thumbof:VideoDownloader/show/a.webm;","isAlbum":true,
                               "albumDir":"@root/VideoDownloader/show",
                               "allPaths":["@root/VideoDownloader/show/a.webm","@root/VideoDownloader/show/B.mp4",
                                           "@root/VideoDownloader/show/z.m4a"],
@@ -219,8 +243,12 @@ private slots:
                 inRoot << item;
         }
         buildTree(inRoot);
-        for (const QString &thumb : thumbnails)
-            writeFile(QDir(thumbs()).filePath(thumb.section(':', 0, 0)), thumb.section(':', 1).toLongLong());
+        for (const QString &thumb : thumbnails) {
+            const QStringList parts = thumb.split(':');
+            writeFile(thumbOf(parts[0]), parts[1].toLongLong());
+            if (parts.size() > 2)
+                setTime(thumbOf(parts[0]), parts[2].toInt());
+        }
         if (!stored.isNull())
             writeHistory(stored);
 

@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -107,7 +108,7 @@ private slots:
         QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(200, 18));
         dragFrom(bar, QPoint(200, 18), QPoint(260, 30));
         QTest::mousePress(w.frame->childAt(QPoint(2, 200)), Qt::LeftButton);
-        QCOMPARE(fake->calls, QStringList());
+        QCOMPARE(fake->calls.join(","), QString());
         // No listener either: an outside maximise is not followed.
         fake->maximizedNow = true;
         emit fake->maximized();
@@ -137,13 +138,43 @@ private slots:
         QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
         dragFrom(bar, QPoint(200, 18), QPoint(260, 30));
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(200, 18)); // a plain click is no drag
-        QTest::mousePress(w.frame->childAt(QPoint(2, 200)), Qt::LeftButton);
-        QTest::mousePress(w.frame->childAt(QPoint(639, 399)), Qt::LeftButton);
+        fake->maximizedNow = false; // restored again: the edges resize
+        QWidget *content = w.frame->child();
+        QTest::mousePress(content, Qt::LeftButton, {}, content->mapFrom(w.frame, QPoint(2, 200)));
+        QTest::mousePress(content, Qt::LeftButton, {}, content->mapFrom(w.frame, QPoint(639, 399)));
         QCOMPARE(fake->calls, (QStringList{"minimize", "maximize", "unmaximize", "close", "drag",
                                            QStringLiteral("resize %1").arg(int(Qt::LeftEdge)),
                                            QStringLiteral("resize %1").arg(int(Qt::BottomEdge | Qt::RightEdge))}));
         // The close button's own corner is no resize zone.
         QCOMPARE(w.window.childAt(QPoint(630, 8)), bar->closeButton());
+    }
+
+    // Controls along an edge keep their presses; the edge resizes elsewhere.
+    void edgesGiveWayToTheContent()
+    {
+        TestSupport::TestModeOff off;
+        auto *fake = new RecordingWindowManager;
+        Window w(fake);
+        fake->setParent(&w.window);
+        QWidget *content = w.frame->child();
+        auto *bar = new QScrollBar(Qt::Vertical, content);
+        bar->setGeometry(0, 0, 8, 300);
+        bar->show();
+        auto *bottom = new QWidget(content);
+        DesktopWindowFrame::keepWindowEdge(bottom);
+        bottom->setGeometry(100, content->height() - 60, 300, 60);
+        bottom->show();
+        auto *inBottom = new QWidget(bottom);
+        inBottom->setGeometry(0, 0, 300, 60);
+        inBottom->show();
+
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(2, 100));
+        QTest::mousePress(inBottom, Qt::LeftButton, {}, QPoint(150, 58));
+        QCOMPARE(fake->calls.join(","), QString());
+        QTest::mousePress(content, Qt::LeftButton, {}, QPoint(2, 350));
+        QTest::mousePress(content, Qt::LeftButton, {}, QPoint(50, content->height() - 2));
+        QCOMPARE(fake->calls, (QStringList{QStringLiteral("resize %1").arg(int(Qt::LeftEdge)),
+                                           QStringLiteral("resize %1").arg(int(Qt::BottomEdge))}));
     }
 
     void doubleClickTogglesAndGlyphFollows()
@@ -180,7 +211,7 @@ private slots:
         fake->setParent(&w.window);
         QCOMPARE(toString(w.bar()->maximizeButton()->glyph()), QStringLiteral("_WindowGlyphType.restore"));
         // A maximised window has no resize edges.
-        QCOMPARE(w.frame->childAt(QPoint(2, 200)), w.frame->child());
+        QCOMPARE(w.frame->resizeEdgesFor(w.frame->child(), w.frame->mapToGlobal(QPoint(2, 200))), Qt::Edges());
     }
 
     void pressMoveOutRelease()
@@ -198,7 +229,7 @@ private slots:
         dragFrom(close, QPoint(20, 18), QPoint(-30, 18));
         QVERIFY(!close->isPressed());
         QVERIFY(!close->isHovered());
-        QCOMPARE(fake->calls, QStringList());
+        QCOMPARE(fake->calls.join(","), QString());
         QTRY_COMPARE(close->currentBackground().alpha(), 0);
     }
 

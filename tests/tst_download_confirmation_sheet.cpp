@@ -1,3 +1,4 @@
+#include "platform/bidi_text.h"
 #include "kit/app_buttons.h"
 #include "kit/app_text_block.h"
 #include "dialog_test_window.h"
@@ -213,8 +214,16 @@ private slots:
         open(std::nullopt, "Clip", options);
         QWidget *row = body()->findChild<QWidget *>("chips");
         QCOMPARE(row != nullptr, !labels.isEmpty());
-        if (row)
-            QCOMPARE(row->accessibleName(), labels.join(" · "));
+        if (!row)
+            return;
+        // The size is isolated left to right; everything else reads as given.
+        QStringList shown = labels;
+        const QString trimmedSize = size.trimmed();
+        for (QString &label : shown) {
+            if (!trimmedSize.isEmpty() && label == trimmedSize)
+                label = isolatedLeftToRight(label);
+        }
+        QCOMPARE(row->accessibleName(), shown.join(" · "));
     }
 
     void chipsSpreadAndWrap()

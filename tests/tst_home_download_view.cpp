@@ -16,6 +16,9 @@
 #include "home/youtube_trimmer_card.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -380,7 +383,7 @@ private slots:
         HomeDownloadPageFixture::settle();
         const SavedLinkItem saved = SavedLinksService::instance().links().first();
         QCOMPARE(saved.url, kLinkB);
-        QCOMPARE(saved.title, QStringLiteral("مقطع فيديو جديد"));
+        QCOMPARE(saved.title, QStringLiteral("Clip B"));
         QCOMPARE(f->view->statusBanner()->message(), QStringLiteral("تمت إضافة الرابط بنجاح إلى قائمة الروابط"));
         QCOMPARE(f->view->urlField()->text(), QString());
         const QList<AppToast *> toasts = f->nav->findChildren<AppToast *>();
@@ -462,6 +465,76 @@ private slots:
         QCOMPARE(f->view->statusBanner()->message(), QStringLiteral("تم التحميل بنجاح وحفظ الملف في VideoDownloader"));
         QVERIFY(!f->fields().isPaused);
         QVERIFY(ActiveDownloadsService::instance().tasks().isEmpty());
+    }
+
+    // Pauses a running download of B through the card and waits for the
+    // engine's paused reply.
+    bool pauseThroughTheCard(QSignalSpy &runs)
+    {
+        QTest::mouseClick(f->view->activeDownloadCard()->primaryButton(), Qt::LeftButton);
+        if (!HomeDownloadPageFixture::waitFor([&] { return runs.count() >= 1; }))
+            return false;
+        HomeDownloadPageFixture::settle();
+        return f->fields().isPaused;
+    }
+
+    // Resume goes to the page's own paused download, even when another
+    // paused task stands before it in the registry, and keeps its progress.
+    void resumeTakesThePagesOwnTask()
+    {
+        const QJsonObject paused{{"status", "PAUSED"}, {"downloaded", 4000}, {"total", 10000}};
+        useRequests({QJsonArray{reply(plainInfo())},
+                     QJsonArray{progress(kLinkB, 0.4, "1.0 MB/s"), waitFor("pauseDownload"), reply(paused, 100)},
+                     QJsonArray{reply(QJsonObject{})}, held()});
+        f = std::make_unique<HomeDownloadPageFixture>();
+        QVERIFY(confirmPlainLink(kLinkB));
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return f->fields().percentText == "40.0%"; }));
+        ActiveDownloadsService &registry = ActiveDownloadsService::instance();
+        QCoro::waitFor(registry.markPaused("https://media.test/other.mp4", "Other", 10, 100, std::nullopt));
+        QSignalSpy runs(f->state(), &HomeDownloadViewState::runEnded);
+        QVERIFY(pauseThroughTheCard(runs));
+        QCOMPARE(registry.pausedTasks().first()->url, QStringLiteral("https://media.test/other.mp4"));
+
+        QTest::mouseClick(f->view->activeDownloadCard()->primaryButton(), Qt::LeftButton);
+        QVERIFY(waitForRequests("downloadVideo", 2));
+        QCOMPARE(requests("downloadVideo").at(1).value("params").toObject().value("url").toString(), kLinkB);
+        HomeDownloadPageFixture::settle();
+        QCOMPARE(f->view->statusBanner()->message(), QStringLiteral("جاري استئناف التحميل من مكان التوقف..."));
+        QCOMPARE(f->fields().percentText, QStringLiteral("40.0%"));
+        QCOMPARE(f->view->activeDownloadCard()->model().percent, QStringLiteral("40.0%"));
+        // The title the sheet showed names the download.
+        QCOMPARE(f->view->activeDownloadCard()->model().title, QStringLiteral("Clip B"));
+    }
+
+    // Cancel on a paused download: its link is sent, its task and partial file go.
+    void cancelOfAPausedDownload()
+    {
+        useRequests({QJsonArray{reply(plainInfo())}, QJsonArray{progress(kLinkB, 0.4, "1.0 MB/s"),
+                                                                waitFor("pauseDownload"), reply(status("PAUSED"), 100)},
+                     QJsonArray{reply(QJsonObject{})}, QJsonArray{reply(QJsonObject{})}});
+        f = std::make_unique<HomeDownloadPageFixture>();
+        const QString partPath = QDir(f->downloadsRoot()).filePath("VideoDownloader/Clip B.mp4.part");
+        QVERIFY(QDir().mkpath(QFileInfo(partPath).absolutePath()));
+        QFile file(partPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(30000, 'x'));
+        file.close();
+        QVERIFY(confirmPlainLink(kLinkB));
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return f->fields().percentText == "40.0%"; }));
+        QSignalSpy runs(f->state(), &HomeDownloadViewState::runEnded);
+        QVERIFY(pauseThroughTheCard(runs));
+        ActiveDownloadsService &registry = ActiveDownloadsService::instance();
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return registry.pausedTasks().size() == 1; }));
+        QCoro::waitFor(registry.markPaused(kLinkB, "Clip B", std::nullopt, std::nullopt, std::nullopt, partPath));
+
+        QTest::mouseClick(f->view->activeDownloadCard()->cancelButton(), Qt::LeftButton);
+        QVERIFY(waitForRequests("cancelDownload", 1));
+        QCOMPARE(requests("cancelDownload").first().value("params").toObject().value("url").toString(), kLinkB);
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return registry.tasks().isEmpty(); }));
+        QVERIFY(!QFileInfo::exists(partPath));
+        HomeDownloadPageFixture::settle();
+        QCOMPARE(f->view->statusBanner()->message(), QStringLiteral("تم إلغاء التحميل بنجاح"));
+        QVERIFY(!f->fields().isPaused);
     }
 
     void cancelDuringAnInspectionMakesItsRepliesNoOps()

@@ -36,7 +36,9 @@ class TestHomeLinkInspector : public QObject
         InspectionHandlers h;
         h.isRequestCurrent = [this](int id) { return id == m_currentRequest; };
         h.onCancel = [this] { m_events.append("cancel"); };
-        h.onConfirm = [this] { m_events.append("confirm"); };
+        h.onConfirm = [this](std::optional<QString> title, std::optional<QString>) {
+            m_events.append("confirm:" + title.value_or("none"));
+        };
         h.onGalleryDownload = [this](GalleryDownloadChoice choice) {
             m_events.append("gallery:" + choice.title + "|" + choice.platformName + "|" +
                             choice.selectedUrls.join(',') + "|" + choice.musicUrl.value_or("none"));
@@ -120,8 +122,11 @@ private slots:
         QTest::newRow("youtube error with formats")
             << R"({"is_youtube":true,"status":"ERROR","error":"x","formats":[{"format_id":"18"}]})" << false
             << "youtube" << "فيديو يوتيوب";
-        QTest::newRow("youtube status error, no error text")
-            << R"({"is_youtube":true,"status":"ERROR"})" << false << "youtube" << "فيديو يوتيوب";
+        QTest::newRow("youtube status error with only a message")
+            << R"({"is_youtube":true,"status":"ERROR","message":"Video unavailable"})" << true << "failure"
+            << "تعذر فحص الرابط";
+        QTest::newRow("youtube status error, no text and no formats")
+            << R"({"is_youtube":true,"status":"ERROR"})" << true << "failure" << "تعذر فحص الرابط";
         QTest::newRow("youtube") << R"({"is_youtube":true,"title":"Talk","formats":[{"format_id":"22"}]})" << false
                                  << "youtube" << "Talk";
         QTest::newRow("tiktok slideshow")
@@ -356,7 +361,7 @@ private slots:
         pipeline.replies = {R"({"title":"Reel"})"};
         inspect();
         QTest::mouseClick(m_ui->topDialog()->findChild<QWidget *>("confirmButton"), Qt::LeftButton);
-        QTRY_COMPARE(m_events.last(), QString("confirm"));
+        QTRY_COMPARE(m_events.last(), QString("confirm:Reel"));
 
         pipeline.replies = {R"({"title":"Reel"})"};
         inspect();

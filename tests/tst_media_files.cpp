@@ -34,7 +34,11 @@ private slots:
     {
         QCOMPARE(MediaFiles::replaceExtension("/d.x/clip.mp4", ".part"), QString("/d.x/clip.part"));
         QCOMPARE(MediaFiles::replaceExtension("/d.x/clip", ".part"), QString("/d.x/clip.part"));
-        QCOMPARE(MediaFiles::thumbnailFileName("my.clip.webm"), QString("my.clip_thumb.jpg"));
+        const QString thumb = MediaFiles::thumbnailFileName("/a/my.clip.webm");
+        QVERIFY(thumb.startsWith("my.clip_") && thumb.endsWith("_thumb.jpg"));
+        QVERIFY(thumb != MediaFiles::thumbnailFileName("/b/my.clip.webm"));
+        QCOMPARE(MediaFiles::thumbnailFileName("/a/x/../my.clip.webm"), thumb);
+        QVERIFY(!MediaFiles::thumbnailFileName("/a/Part %d.mp4").contains('%'));
         QCOMPARE(MediaFiles::splitPartFileName("clip", 1), QString("clip_part_01.mp4"));
         QCOMPARE(MediaFiles::splitPartFileName("clip", 123), QString("clip_part_123.mp4"));
         QVERIFY(MediaFiles::isSplitPartFileName(MediaFiles::splitPartFileName("clip", 7)));

@@ -2,6 +2,7 @@
 #include "platform/app_paths.h"
 #include "platform/desktop_engine_client.h"
 #include "platform/desktop_storage_service.h"
+#include "platform/media_files.h"
 #include "platform/platform_bridge.h"
 #include "test_support.h"
 
@@ -364,7 +365,7 @@ private slots:
         } else if (event == "after reply") {
             QCOMPARE(eventsAtReply, 0);
             QTRY_COMPARE_WITH_TIMEOUT(log.count("onThumbnailsUpdated"), 1, 30000);
-            const QString thumb = QFileInfo(path).completeBaseName() + "_thumb.jpg";
+            const QString thumb = MediaFiles::thumbnailFileName(path);
             QVERIFY2(QFileInfo(QDir(thumbnails()).filePath(thumb)).size() > 0, qPrintable(thumb));
         }
         // Whether an event follows is decided before the reply: the count is final now.
@@ -378,7 +379,7 @@ private slots:
         const qint64 duration = call("getVideoDurationMs", {{"path", m_clip}}).toLongLong();
         QVERIFY2(duration > 900 && duration < 1100, qPrintable(QString::number(duration)));
         const QString thumb = call("getVideoThumbnail", {{"path", m_clip}}).toString();
-        QCOMPARE(QFileInfo(thumb).fileName(), QString("clip-source_thumb.jpg"));
+        QCOMPARE(QFileInfo(thumb).fileName(), MediaFiles::thumbnailFileName(m_clip));
         const QVariantMap thumbs = call("getVideoThumbnails", {{"paths", QVariantList{m_clip, "/gone.mp4"}}}).toMap();
         QCOMPARE(thumbs, (QVariantMap{{m_clip, thumb}}));
         QCOMPARE(call("getVideoThumbnails", {{"paths", m_clip}}), QVariant(QVariantMap()));

@@ -1,5 +1,7 @@
 #include "home/download_confirmation_sheet.h"
 
+#include "platform/bidi_text.h"
+
 #include "kit/app_buttons.h"
 #include "kit/app_dialogs.h"
 #include "kit/app_text_block.h"
@@ -197,7 +199,8 @@ Chip imageChip()
 
 Chip sizeChip(const QString &text)
 {
-    Chip chip = durationChip(text);
+    // "597.0 KB" reads left to right inside the right-to-left row.
+    Chip chip = durationChip(isolatedLeftToRight(text));
     chip.glyph = QStringLiteral("data_usage");
     return chip;
 }

@@ -154,6 +154,7 @@ void HomeDownloadView::applyState()
     card.speed = m.speedText;
     card.eta = m.etaText;
     card.canResume = m_state->canStartRunOf(m_state->currentLink());
+    card.canPause = !m_state->isPhotoPostRunning();
     m_activeCard->setInputs(card);
 
     m_reminder->setText(m.reminderText);

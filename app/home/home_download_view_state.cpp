@@ -11,6 +11,7 @@
 
 #include <QClipboard>
 #include <QCoroSignal>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTimer>
@@ -88,7 +89,13 @@ void HomeDownloadViewState::clearInspectedMedia()
 
 QString HomeDownloadViewState::currentLink() const
 {
-    return m.activeDownloadUrl.value_or(m.urlText.trimmed());
+    if (m.activeDownloadUrl)
+        return *m.activeDownloadUrl;
+    // A paused download keeps its link after its run has ended: the card's
+    // buttons act on it, whatever the field holds now.
+    if (m.isPaused && m_pausedUrl)
+        return *m_pausedUrl;
+    return m.urlText.trimmed();
 }
 
 bool HomeDownloadViewState::canStartRunOf(const QString &link) const
@@ -182,9 +189,15 @@ InspectionHandlers HomeDownloadViewState::inspectionHandlers(QString link)
             m.statusIsError = false;
         });
     };
-    handlers.onConfirm = [self, link] {
-        if (self)
-            startDetached(self->executeDownload(link, std::nullopt), "a download");
+    handlers.onConfirm = [self, link](std::optional<QString> title, std::optional<QString> thumbnail) {
+        if (!self)
+            return;
+        // The sheet's title names the download in the registry, on the card,
+        // in the conflict dialog and in the saved links.
+        if (title)
+            self->m.mediaTitle = *title;
+        self->m.mediaThumbnail = thumbnail;
+        startDetached(self->executeDownload(link, std::nullopt), "a download");
     };
     handlers.onCancel = [self] {
         if (!self)
@@ -225,7 +238,7 @@ QCoro::Task<> HomeDownloadViewState::waitForRunsOf(QString link)
     }
 }
 
-QCoro::Task<> HomeDownloadViewState::executeDownload(QString url, std::optional<QString> formatId)
+QCoro::Task<> HomeDownloadViewState::executeDownload(QString url, std::optional<QString> formatId, bool resumingTask)
 {
     if (m.isDownloading && m.activeDownloadUrl && *m.activeDownloadUrl != url) {
         const QString title = m.mediaTitle.isEmpty() ? QStringLiteral("مقطع فيديو جديد") : m.mediaTitle;
@@ -251,7 +264,8 @@ QCoro::Task<> HomeDownloadViewState::executeDownload(QString url, std::optional<
         m.activeDownloadTitle = m.mediaTitle;
     const std::optional<YouTubeTrimSettings> trim = m.trimSettings;
     const bool trimming = trim && trim->enabled;
-    const bool resuming = m.isPaused;
+    const bool resuming = m.isPaused || resumingTask;
+    m_pausedUrl = url;
     redraw([&] {
         clearYouTubeDetails();
         m.urlText.clear();
@@ -275,8 +289,10 @@ QCoro::Task<> HomeDownloadViewState::executeDownload(QString url, std::optional<
 
     QPointer<HomeDownloadViewState> self(this);
     co_await waitForRunsOf(url);
+    if (!self)
+        co_return;
     // A cancel or another start while the previous run was ending.
-    if (!self || run != m_runCounter)
+    if (run != m_runCounter)
         co_return;
     ++m_runsInFlight[url];
     const DownloadExecutionResult result =
@@ -297,8 +313,11 @@ QCoro::Task<> HomeDownloadViewState::executeDownload(QString url, std::optional<
             switch (result.status) {
             case DownloadResultStatus::success:
                 m.isPaused = false;
-                m.urlText.clear();
-                clearYouTubeDetails();
+                // A link inspected or trimmed meanwhile is not this download's: it stays.
+                if (m.urlText.trimmed().isEmpty() || m.urlText.trimmed() == url)
+                    m.urlText.clear();
+                if (!m.inspectedUrl || *m.inspectedUrl == url)
+                    clearYouTubeDetails();
                 if (!result.isExisting) {
                     m.reminderText = getNextIslamicReminder();
                     m.reminderDismissed = false;
@@ -309,6 +328,7 @@ QCoro::Task<> HomeDownloadViewState::executeDownload(QString url, std::optional<
                 break;
             case DownloadResultStatus::cancelled:
                 m.isPaused = false;
+                m_pausedUrl.reset();
                 m.progress = 0;
                 m.percentText.clear();
                 m.speedText.clear();
@@ -335,12 +355,16 @@ QCoro::Task<> HomeDownloadViewState::executeGalleryImagesDownload(GalleryStart s
         });
         co_return;
     }
-    // The post guards itself like any other download of the page.
+    // The post guards itself like any other download of the page. It keeps
+    // no partial file, so it is never paused and never made a registry task.
     m.activeDownloadUrl = url;
     m.activeFormatId.reset();
     m.activeDownloadTitle = start.choice.title;
+    m_pausedUrl.reset();
+    m_photoPostRunning = true;
     redraw([&] {
         m.isDownloading = true;
+        m.isPaused = false;
         m.progress = 0;
         m.percentText.clear();
         m.speedText.clear();
@@ -359,6 +383,7 @@ QCoro::Task<> HomeDownloadViewState::executeGalleryImagesDownload(GalleryStart s
     const bool success = result.status == DownloadResultStatus::success;
     if (run == m_runCounter) {
         m_liveRunUrl.reset();
+        m_photoPostRunning = false;
         redraw([&] {
             m.isDownloading = false;
             m.statusMessage = result.message;
@@ -368,7 +393,8 @@ QCoro::Task<> HomeDownloadViewState::executeGalleryImagesDownload(GalleryStart s
             if (success) {
                 m.reminderText = getNextIslamicReminder();
                 m.reminderDismissed = false;
-                m.urlText.clear();
+                if (m.urlText.trimmed().isEmpty() || m.urlText.trimmed() == url)
+                    m.urlText.clear();
             }
         });
     }
@@ -423,7 +449,11 @@ QCoro::Task<> HomeDownloadViewState::replaceRunning(std::function<void()> replay
 
 QCoro::Task<> HomeDownloadViewState::pauseDownload()
 {
+    if (m_photoPostRunning)
+        co_return;
     const QString link = currentLink();
+    if (!link.isEmpty())
+        m_pausedUrl = link;
     // The registry is told even when the page has gone meanwhile.
     const QString title = m.mediaTitle;
     const std::optional<QString> percent =
@@ -450,15 +480,20 @@ QCoro::Task<> HomeDownloadViewState::pauseDownload()
 
 QCoro::Task<> HomeDownloadViewState::resumeDownload()
 {
+    // The page's own download first; another paused task only when the
+    // page has no link of its own.
     ActiveDownloadsService &registry = ActiveDownloadsService::instance();
-    ActiveDownloadTaskPtr task = registry.currentActiveTask();
-    if (!task && !registry.pausedTasks().isEmpty())
-        task = registry.pausedTasks().first();
+    const QString link = currentLink();
+    ActiveDownloadTaskPtr task = link.isEmpty() ? nullptr : firstTaskOf(registry.tasks(), link);
+    if (!task && link.isEmpty()) {
+        task = registry.currentActiveTask();
+        if (!task && !registry.pausedTasks().isEmpty())
+            task = registry.pausedTasks().first();
+    }
     if (task) {
         co_await resumeTask(task);
         co_return;
     }
-    const QString link = currentLink();
     if (link.isEmpty())
         co_return;
     // The start sets the downloading flag itself: set here, it would read
@@ -470,7 +505,7 @@ QCoro::Task<> HomeDownloadViewState::resumeDownload()
         m.statusMessage = kResuming;
         m.statusIsError = false;
     });
-    co_await executeDownload(link, m.activeFormatId);
+    co_await executeDownload(link, m.activeFormatId, true);
 }
 
 void HomeDownloadViewState::resumeTaskDirectly(ActiveDownloadTaskPtr task)
@@ -502,7 +537,7 @@ QCoro::Task<> HomeDownloadViewState::resumeTask(ActiveDownloadTaskPtr task)
     m.etaText.clear();
     m.isPaused = false;
     m.statusIsError = false;
-    co_await executeDownload(task->url, task->formatId);
+    co_await executeDownload(task->url, task->formatId, true);
 }
 
 QCoro::Task<> HomeDownloadViewState::cancelDownload()
@@ -513,27 +548,31 @@ QCoro::Task<> HomeDownloadViewState::cancelDownload()
     m.isInspecting = false;
     ++m_runCounter;
     m_liveRunUrl.reset();
+    m_photoPostRunning = false;
     const QString link = currentLink();
     m.activeDownloadUrl.reset();
     m.activeFormatId.reset();
     m.activeDownloadTitle.reset();
+    m_pausedUrl.reset();
     QPointer<HomeDownloadViewState> self(this);
     const std::optional<QString> cancelled = link.isEmpty() ? std::nullopt : std::optional<QString>(link);
     co_await DownloadService::instance().cancelDownload(cancelled);
+    // The cancelled download's own task goes with its partial file; the
+    // running task only stands in when the page knows no link.
     ActiveDownloadsService &registry = ActiveDownloadsService::instance();
-    if (const ActiveDownloadTaskPtr current = registry.currentActiveTask())
-        co_await registry.removeTask(current);
-    if (!link.isEmpty()) {
-        if (const ActiveDownloadTaskPtr task = firstTaskOf(registry.tasks(), link))
-            co_await registry.removeTask(task);
-    }
+    const ActiveDownloadTaskPtr task =
+        link.isEmpty() ? registry.currentActiveTask() : firstTaskOf(registry.tasks(), link);
+    if (task)
+        co_await registry.removeTask(task);
+    const bool partialFileStays = task && !task->partFilePath.isEmpty() && QFileInfo::exists(task->partFilePath);
     if (!self)
         co_return;
-    redraw([this] {
+    redraw([&] {
         m.isDownloading = false;
         m.isPaused = false;
-        m.statusMessage = QStringLiteral("تم إلغاء التحميل بنجاح");
-        m.statusIsError = false;
+        m.statusMessage = partialFileStays ? QStringLiteral("تم إلغاء التحميل، لكن تعذر حذف الملف الجزئي")
+                                           : QStringLiteral("تم إلغاء التحميل بنجاح");
+        m.statusIsError = partialFileStays;
         m.progress = 0;
         m.percentText.clear();
         m.speedText.clear();

@@ -87,8 +87,12 @@ public:
 
     // False while a run of link has not yet given its final reply.
     bool canStartRunOf(const QString &link) const;
-    // The link pause, resume and cancel act on.
+    // The link pause, resume and cancel act on: the running download's, else
+    // the paused download's, else the field's.
     QString currentLink() const;
+    // A photo post is downloading: the engine keeps no partial file of it,
+    // so it can be cancelled but not paused.
+    bool isPhotoPostRunning() const { return m_photoPostRunning; }
 
     // The reminder shown until the reminders service answers.
     static QString fallbackReminder();
@@ -116,7 +120,8 @@ private:
     // link) into it and submits it; an empty message keeps the banner's text.
     QCoro::Task<> submitLinkFrom(QString link, QString statusMessage);
     InspectionHandlers inspectionHandlers(QString link);
-    QCoro::Task<> executeDownload(QString url, std::optional<QString> formatId);
+    // resuming keeps the progress shown and says it resumes.
+    QCoro::Task<> executeDownload(QString url, std::optional<QString> formatId, bool resuming = false);
     QCoro::Task<> executeGalleryImagesDownload(GalleryStart start);
     // replay starts the new link again after the running download was cancelled.
     void showDownloadConflictDialog(QString title, QString url, std::function<void()> replay);
@@ -137,4 +142,6 @@ private:
     int m_runCounter = 0;                // number of the latest run (a cancel counts as one)
     std::optional<QString> m_liveRunUrl; // link of the latest run while it runs
     QHash<QString, int> m_runsInFlight; // link -> runs without their final reply
+    std::optional<QString> m_pausedUrl;  // link of the page's paused download
+    bool m_photoPostRunning = false;
 };

@@ -41,10 +41,11 @@ bool isPrivateReply(const QJsonObject &info)
     return info.value(QStringLiteral("error_code")) == QJsonValue(kPrivate);
 }
 
-// A YouTube answer that carries an error and nothing to choose from.
+// A YouTube answer that reports a failure (an "error", or the "ERROR" status
+// with its "message") and has nothing to choose from.
 bool isYouTubeWithoutFormats(const QJsonObject &info)
 {
-    if (!isYouTube(info) || !isPresent(info.value(QStringLiteral("error"))))
+    if (!isYouTube(info) || (!isPresent(info.value(QStringLiteral("error"))) && !hasStatusError(info)))
         return false;
     const QJsonValue formats = info.value(QStringLiteral("formats"));
     return !formats.isArray() || formats.toArray().isEmpty();
@@ -225,9 +226,18 @@ void openRoute(QWidget *context, const InspectionHandlers &handlers, HomeLinkIns
             post->platform);
     } else if (auto *sheet = std::get_if<HomeLinkInspector::Confirmation>(&route)) {
         handlers.onStatus(false, QString(), false);
-        if (context)
-            showDownloadConfirmationSheet(context, handlers.onCancel, handlers.onConfirm, sheet->thumbnailUrl,
-                                          sheet->title, sheet->options);
+        if (!context)
+            return;
+        auto onConfirm = handlers.onConfirm;
+        const QString title = sheet->title;
+        const std::optional<QString> thumbnail = sheet->thumbnailUrl;
+        showDownloadConfirmationSheet(
+            context, handlers.onCancel,
+            [onConfirm, title, thumbnail] {
+                if (onConfirm)
+                    onConfirm(title, thumbnail);
+            },
+            sheet->thumbnailUrl, sheet->title, sheet->options);
     } else if (auto *data = std::get_if<YouTubeInspectionData>(&route)) {
         handlers.onStatus(false, QString(), false);
         if (handlers.onYouTubeData)
@@ -284,7 +294,13 @@ QCoro::Task<> HomeLinkInspector::inspectAndRoute(QWidget *context, InspectionHan
     status(false, QString(), false);
     if (page) {
         const Confirmation fallback = fallbackConfirmation();
-        showDownloadConfirmationSheet(page.data(), handlers.onCancel, handlers.onConfirm, fallback.thumbnailUrl,
-                                      fallback.title, fallback.options);
+        auto onConfirm = handlers.onConfirm;
+        showDownloadConfirmationSheet(
+            page.data(), handlers.onCancel,
+            [onConfirm] {
+                if (onConfirm)
+                    onConfirm(std::nullopt, std::nullopt);
+            },
+            fallback.thumbnailUrl, fallback.title, fallback.options);
     }
 }

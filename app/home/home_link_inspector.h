@@ -41,7 +41,9 @@ struct InspectionHandlers
     // True while no later inspection has started and the page is shown.
     std::function<bool(int requestId)> isRequestCurrent;
     std::function<void()> onCancel;  // the confirmation sheet was dismissed
-    std::function<void()> onConfirm; // the confirmation sheet's download button
+    // The confirmation sheet's download button, with the title and thumbnail
+    // the sheet showed (none for the stand-in sheet of an unreadable reply).
+    std::function<void(std::optional<QString> title, std::optional<QString> thumbnail)> onConfirm;
     std::function<void(GalleryDownloadChoice)> onGalleryDownload;
     // The status line; an empty message keeps the current text.
     std::function<void(bool isLoading, QString message, bool isError)> onStatus;

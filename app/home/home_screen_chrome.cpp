@@ -5,6 +5,7 @@
 #include "kit/glass_painting.h"
 #include "kit/glyph_label.h"
 #include "kit/tap_surface.h"
+#include "platform/desktop_window_title_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -301,6 +302,8 @@ const QList<int> &HomeBottomBar::destinationSlots()
 
 HomeBottomBar::HomeBottomBar(std::function<void(int)> onSlotChosen, QWidget *parent) : QWidget(parent)
 {
+    // The bar along the window's bottom edge takes its whole height.
+    DesktopWindowFrame::keepWindowEdge(this);
     setFixedHeight(64);
     setAutoFillBackground(true);
     QPalette palette = this->palette();

@@ -1,5 +1,7 @@
 #include "home/latest_download_card.h"
 
+#include "platform/bidi_text.h"
+
 #include "library/album_viewer_dialog.h"
 #include "library/album_widgets.h"
 #include "kit/app_cards.h"
@@ -298,7 +300,7 @@ QWidget *LatestDownloadCard::buildEntryRow(const AlbumInfo &album, const KindSty
     title->setMaxLines(2);
     title->setAccessibleName(QStringLiteral("title"));
     texts->addWidget(title);
-    texts->addWidget(greyLine(QStringLiteral("الحجم: ") + m_entry.value(QStringLiteral("size")), row));
+    texts->addWidget(greyLine(QStringLiteral("الحجم: ") + isolatedLeftToRight(m_entry.value(QStringLiteral("size"))), row));
     texts->addWidget(greyLine(QStringLiteral("التاريخ: ") + m_entry.value(QStringLiteral("date")), row));
     texts->addStretch(1);
     layout->addLayout(texts, 1);

@@ -6,6 +6,7 @@
 #include "kit/app_theme.h"
 #include "kit/app_text_block.h"
 #include "kit/glass_painting.h"
+#include "platform/bidi_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,13 +17,6 @@
 #include <QVariantAnimation>
 
 namespace {
-
-
-// Speeds and times read left to right inside the right-to-left lines.
-QString leftToRight(const QString &text)
-{
-    return QChar(0x2066) + text + QChar(0x2069);
-}
 
 bool isPlaceholderPercent(const QString &percent)
 {
@@ -195,7 +189,7 @@ ActiveDownloadCard::Model ActiveDownloadCard::modelFor(const Inputs &in, const A
     else if (in.isDownloading)
         model.statusLine = QStringLiteral("جاري التحميل... ") +
                            (model.speed.isEmpty() ? QString()
-                                                  : QStringLiteral("(") + leftToRight(model.speed) + QStringLiteral(")"));
+                                                  : QStringLiteral("(") + isolatedLeftToRight(model.speed) + QStringLiteral(")"));
 
     QStringList details;
     if (!model.speed.isEmpty()) {
@@ -203,13 +197,13 @@ ActiveDownloadCard::Model ActiveDownloadCard::modelFor(const Inputs &in, const A
             static const QRegularExpression inParentheses(QStringLiteral("\\(([^)]+)\\)"));
             const QRegularExpressionMatch match = inParentheses.match(model.speed);
             details << QStringLiteral("الإنجاز: ") +
-                           (match.hasMatch() ? leftToRight(match.captured(1)) : QStringLiteral("معالجة المسارات"));
+                           (match.hasMatch() ? isolatedLeftToRight(match.captured(1)) : QStringLiteral("معالجة المسارات"));
         } else {
-            details << QStringLiteral("السرعة: ") + leftToRight(model.speed);
+            details << QStringLiteral("السرعة: ") + isolatedLeftToRight(model.speed);
         }
     }
     if (!model.eta.isEmpty())
-        details << QStringLiteral("المتبقي: ") + leftToRight(model.eta);
+        details << QStringLiteral("المتبقي: ") + isolatedLeftToRight(model.eta);
     model.detailsLine = details.join(QStringLiteral("   •   "));
     model.accent = QColor::fromRgba(model.paused ? AppPalette::amber : AppPalette::violet);
     return model;
@@ -289,6 +283,7 @@ void ActiveDownloadCard::refresh()
     m_bar->set(m_model.progress, m_model.accent);
     m_details->setText(m_model.detailsLine);
     m_details->setVisible(!m_model.detailsLine.isEmpty());
+    m_primary->setVisible(m_model.paused || m_inputs.canPause);
     if (m_model.paused) {
         // A resume waits until the paused run has given its final reply.
         std::function<void()> onResume;

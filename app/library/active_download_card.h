@@ -36,6 +36,7 @@ public:
         QString speed;
         QString eta;
         bool canResume = true; // false until the previous run has ended
+        bool canPause = true;  // false for a photo post: it can only be cancelled
     };
 
     // What the card shows.

@@ -1,5 +1,7 @@
 #include "library/save_link_sheet.h"
 
+#include "platform/bidi_text.h"
+
 #include "kit/app_buttons.h"
 #include "kit/app_dialogs.h"
 #include "kit/app_text_fields.h"
@@ -32,7 +34,7 @@ public:
         column->setSpacing(8);
         column->addWidget(caption(QStringLiteral("رابط الوسائط:"), this));
         AppTextField::Options linkOptions;
-        linkOptions.hint = QStringLiteral("https://...");
+        linkOptions.hint = isolatedLeftToRight(QStringLiteral("https://..."));
         linkOptions.prefixIcon = QStringLiteral("link");
         m_link = new AppTextField(linkOptions, this);
         m_link->setLayoutDirection(Qt::LeftToRight);

@@ -1,6 +1,7 @@
 #include "platform/app_paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -38,6 +39,16 @@ QString ensureFolder(const QString &path)
     return path;
 }
 
+// Creates the folder like ensureFolder, then keeps it to its owner: what lies
+// there (thumbnails, update packages) is the user's alone.
+QString ensureOwnerOnlyFolder(const QString &path)
+{
+    ensureFolder(path);
+    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        throw FolderError("cannot restrict folder " + path.toStdString());
+    return path;
+}
+
 QString kindFolder(const QString &name, bool create)
 {
     const QString root = AppPaths::getBaseDownloadsRootSync();
@@ -57,7 +68,7 @@ QString kindFolder(const QString &name, bool create)
 PlatformFolders PlatformFolders::fromSystem()
 {
     return {lookup(QStandardPaths::DocumentsLocation), lookup(QStandardPaths::AppDataLocation),
-            lookup(QStandardPaths::TempLocation), lookup(QStandardPaths::DownloadLocation)};
+            lookup(QStandardPaths::CacheLocation), lookup(QStandardPaths::DownloadLocation)};
 }
 
 QCoro::Task<> AppPaths::init()
@@ -98,8 +109,10 @@ QString AppPaths::appDataDirSync()
 QString AppPaths::thumbnailsCacheDirSync()
 {
     const State &s = state();
-    const QString base = s.tempDir ? *s.tempDir : appDataDirSync();
-    return ensureFolder(QDir(base).filePath(QStringLiteral("velmo_thumbnails")));
+    if (!s.tempDir)
+        return ensureOwnerOnlyFolder(QDir(appDataDirSync()).filePath(QStringLiteral("velmo_thumbnails")));
+    ensureOwnerOnlyFolder(*s.tempDir);
+    return ensureOwnerOnlyFolder(QDir(*s.tempDir).filePath(QStringLiteral("velmo_thumbnails")));
 }
 
 QCoro::Task<QString> AppPaths::getDocumentsDir()
@@ -125,7 +138,7 @@ QCoro::Task<QString> AppPaths::getUpdateTempDir()
     // A copy: QCoro moves out of an lvalue given to co_return, which would
     // empty the stored folder for every later caller.
     if (state().tempDir)
-        co_return QString(*state().tempDir);
+        co_return ensureOwnerOnlyFolder(QString(*state().tempDir));
     co_return appDataDirSync();
 }
 

@@ -12,6 +12,8 @@ struct PlatformFolders
 {
     std::optional<QString> documents;
     std::optional<QString> applicationSupport;
+    // The user's own cache folder (never the shared system temporary
+    // folder): thumbnails and update packages, kept owner-only.
     std::optional<QString> temporary;
     std::optional<QString> downloads;
 

@@ -143,12 +143,12 @@ QCoro::Task<QString> DesktopFfmpegService::getVideoThumbnail(QString videoPath)
         co_return QString();
     QString thumbnailPath;
     try {
-        thumbnailPath = QDir(AppPaths::thumbnailsCacheDirSync())
-                            .filePath(MediaFiles::thumbnailFileName(QFileInfo(videoPath).fileName()));
+        thumbnailPath = QDir(AppPaths::thumbnailsCacheDirSync()).filePath(MediaFiles::thumbnailFileName(videoPath));
     } catch (const FolderError &) {
         co_return QString();
     }
-    if (isNonEmptyFile(thumbnailPath))
+    // A video replaced since its thumbnail was made gets a new one.
+    if (MediaFiles::isFreshThumbnail(thumbnailPath, videoPath))
         co_return thumbnailPath;
     const QString input = absolutePath(videoPath);
     // A video shorter than the first seek gives no frame there: try its start.

@@ -163,13 +163,14 @@ private:
 
     QString videoThumbnail(const QFileInfo &video, const std::optional<QJsonObject> &old) const
     {
+        // A thumbnail older than its video shows what the file held before.
         const QString stored = oldText(old, kThumb);
-        if (!stored.isEmpty() && QFileInfo::exists(stored))
+        if (!stored.isEmpty() && MediaFiles::isFreshThumbnail(stored, video.filePath()))
             return stored;
         if (m_thumbnailsDir.isEmpty())
             return QString();
-        const QFileInfo cached(QDir(m_thumbnailsDir).filePath(MediaFiles::thumbnailFileName(video.fileName())));
-        return cached.isFile() && cached.size() > 0 ? cached.filePath() : QString();
+        const QString cached = QDir(m_thumbnailsDir).filePath(MediaFiles::thumbnailFileName(video.filePath()));
+        return MediaFiles::isFreshThumbnail(cached, video.filePath()) ? cached : QString();
     }
 
     void addFile(const QFileInfo &file)

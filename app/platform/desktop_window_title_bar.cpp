@@ -5,6 +5,8 @@
 #include "platform/desktop_window_manager.h"
 #include "platform/test_environment.h"
 
+#include <QAbstractSlider>
+#include <QApplication>
 #include <QImageReader>
 #include <QLineF>
 #include <QMouseEvent>
@@ -12,6 +14,7 @@
 #include <QPainterPath>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 constexpr int kColourFadeMs = 110;
@@ -345,96 +348,133 @@ void DesktopWindowTitleBar::setMaximizedShown(bool maximized)
 
 // ---------------------------------------------------------------- the frame
 
-// An invisible strip along an edge of the frameless window that resizes it.
-class DesktopWindowFrame::ResizeZone : public QWidget
-{
-public:
-    ResizeZone(Qt::Edges edges, DesktopWindowManager *windowManager, QWidget *parent)
-        : QWidget(parent), m_edges(edges), m_windowManager(windowManager)
-    {
-        const bool horizontal = edges == Qt::LeftEdge || edges == Qt::RightEdge;
-        const bool vertical = edges == Qt::TopEdge || edges == Qt::BottomEdge;
-        const bool forward = edges == (Qt::TopEdge | Qt::LeftEdge) || edges == (Qt::BottomEdge | Qt::RightEdge);
-        setCursor(horizontal ? Qt::SizeHorCursor
-                  : vertical ? Qt::SizeVerCursor
-                  : forward  ? Qt::SizeFDiagCursor
-                             : Qt::SizeBDiagCursor);
-    }
-
-    Qt::Edges edges() const { return m_edges; }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (event->button() != Qt::LeftButton || isTestEnvironment() || !m_windowManager) {
-            event->ignore();
-            return;
-        }
-        m_windowManager->startResizing(m_edges);
-    }
-
-private:
-    Qt::Edges m_edges;
-    QPointer<DesktopWindowManager> m_windowManager;
-};
-
 DesktopWindowFrame::DesktopWindowFrame(const QString &title, QWidget *child, DesktopWindowManager *windowManager,
                                        QWidget *parent)
-    : QWidget(parent), m_titleBar(new DesktopWindowTitleBar(title, windowManager)), m_child(child)
+    : QWidget(parent), m_titleBar(new DesktopWindowTitleBar(title, windowManager)), m_child(child),
+      m_windowManager(windowManager)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_titleBar);
     layout->addWidget(child, 1);
-    for (const Qt::Edges edges :
-         {Qt::Edges(Qt::LeftEdge), Qt::Edges(Qt::RightEdge), Qt::Edges(Qt::TopEdge), Qt::Edges(Qt::BottomEdge),
-          Qt::TopEdge | Qt::LeftEdge, Qt::TopEdge | Qt::RightEdge, Qt::BottomEdge | Qt::LeftEdge,
-          Qt::BottomEdge | Qt::RightEdge})
-        m_zones.append(new ResizeZone(edges, windowManager, this));
-    // A maximised window has no edges to drag.
-    if (windowManager && !isTestEnvironment()) {
-        connect(windowManager, &DesktopWindowManager::maximized, this, [this] {
-            for (ResizeZone *zone : std::as_const(m_zones))
-                zone->hide();
-        });
-        connect(windowManager, &DesktopWindowManager::unmaximized, this, [this] {
-            for (ResizeZone *zone : std::as_const(m_zones))
-                zone->show();
-        });
-        if (windowManager->isMaximized())
-            for (ResizeZone *zone : std::as_const(m_zones))
-                zone->hide();
-    }
+    // Presses reach the content first; the filter takes those along the
+    // edges that no control there wants.
+    qApp->installEventFilter(this);
 }
 
-void DesktopWindowFrame::resizeEvent(QResizeEvent *)
+DesktopWindowFrame::~DesktopWindowFrame()
 {
+    setEdgeCursor({});
+}
+
+void DesktopWindowFrame::keepWindowEdge(QWidget *widget)
+{
+    widget->setProperty(keepsEdgeProperty, true);
+}
+
+Qt::Edges DesktopWindowFrame::edgesAt(QPoint pos) const
+{
+    if (!rect().contains(pos) || (m_windowManager && !isTestEnvironment() && m_windowManager->isMaximized()) ||
+        window()->isMaximized() || window()->isFullScreen())
+        return {};
     const int w = width();
     const int h = height();
     const int b = resizeBorder;
     const int c = resizeCorner;
-    for (ResizeZone *zone : std::as_const(m_zones)) {
-        const Qt::Edges e = zone->edges();
-        QRect r;
-        if (e == Qt::LeftEdge)
-            r = QRect(0, c, b, h - 2 * c);
-        else if (e == Qt::RightEdge)
-            r = QRect(w - b, c, b, h - 2 * c);
-        else if (e == Qt::TopEdge)
-            r = QRect(c, 0, w - 2 * c, b);
-        else if (e == Qt::BottomEdge)
-            r = QRect(c, h - b, w - 2 * c, b);
-        else
-            r = QRect((e & Qt::LeftEdge) ? 0 : w - c, (e & Qt::TopEdge) ? 0 : h - c, c, c);
-        zone->setGeometry(r);
-        if (e != Qt::LeftEdge && e != Qt::RightEdge && e != Qt::TopEdge && e != Qt::BottomEdge) {
-            // A corner is L-shaped: only its outer bands resize, the rest of
-            // the square (the close button's corner) stays clickable.
-            const int x = (e & Qt::LeftEdge) ? 0 : c - b;
-            const int y = (e & Qt::TopEdge) ? 0 : c - b;
-            zone->setMask(QRegion(0, y, c, b) + QRegion(x, 0, b, c));
-        }
-        zone->raise();
+    Qt::Edges edges;
+    const bool nearLeft = pos.x() < b, nearRight = pos.x() >= w - b;
+    const bool nearTop = pos.y() < b, nearBottom = pos.y() >= h - b;
+    if (nearLeft || nearRight) {
+        edges |= nearLeft ? Qt::LeftEdge : Qt::RightEdge;
+        if (pos.y() < c)
+            edges |= Qt::TopEdge;
+        else if (pos.y() >= h - c)
+            edges |= Qt::BottomEdge;
     }
+    if (nearTop || nearBottom) {
+        edges |= nearTop ? Qt::TopEdge : Qt::BottomEdge;
+        if (pos.x() < c)
+            edges |= Qt::LeftEdge;
+        else if (pos.x() >= w - c)
+            edges |= Qt::RightEdge;
+    }
+    return edges;
+}
+
+bool DesktopWindowFrame::wantsEdgePress(const QWidget *target) const
+{
+    // Scroll bars and sliders are dragged; marked controls (a bottom bar)
+    // take their whole height.
+    for (const QWidget *w = target; w && w != this; w = w->parentWidget()) {
+        if (qobject_cast<const QAbstractSlider *>(w) || w->property(keepsEdgeProperty).toBool())
+            return true;
+    }
+    return false;
+}
+
+Qt::Edges DesktopWindowFrame::resizeEdgesFor(const QWidget *target, QPoint globalPos) const
+{
+    if (!target || (target != this && !isAncestorOf(target)))
+        return {};
+    const Qt::Edges edges = edgesAt(mapFromGlobal(globalPos));
+    return edges && !wantsEdgePress(target) ? edges : Qt::Edges();
+}
+
+void DesktopWindowFrame::setEdgeCursor(Qt::Edges edges)
+{
+    if (edges == m_cursorEdges)
+        return;
+    if (m_cursorEdges)
+        QGuiApplication::restoreOverrideCursor();
+    m_cursorEdges = edges;
+    if (!edges)
+        return;
+    const bool horizontal = edges == Qt::LeftEdge || edges == Qt::RightEdge;
+    const bool vertical = edges == Qt::TopEdge || edges == Qt::BottomEdge;
+    const bool forward = edges == (Qt::TopEdge | Qt::LeftEdge) || edges == (Qt::BottomEdge | Qt::RightEdge);
+    QGuiApplication::setOverrideCursor(horizontal ? Qt::SizeHorCursor
+                                       : vertical ? Qt::SizeVerCursor
+                                       : forward  ? Qt::SizeFDiagCursor
+                                                  : Qt::SizeBDiagCursor);
+}
+
+bool DesktopWindowFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        auto *target = qobject_cast<QWidget *>(watched);
+        if (mouse->button() != Qt::LeftButton || !target || target->window() != window())
+            break;
+        // Only the widget the press first went to decides: an ignored press
+        // travels on to the parents, which must not resize in its place.
+        const auto press = std::make_pair(mouse->timestamp(), mouse->globalPosition());
+        if (press == m_lastPress)
+            break;
+        m_lastPress = press;
+        const Qt::Edges edges = resizeEdgesFor(target, mouse->globalPosition().toPoint());
+        if (!edges)
+            break;
+        if (!isTestEnvironment() && m_windowManager)
+            m_windowManager->startResizing(edges);
+        return true;
+    }
+    case QEvent::MouseMove: {
+        // The window's own hover moves, before any widget sees them.
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (watched != static_cast<QObject *>(window()->windowHandle()) || mouse->buttons() != Qt::NoButton)
+            break;
+        QWidget *target = window()->childAt(window()->mapFromGlobal(mouse->globalPosition().toPoint()));
+        setEdgeCursor(resizeEdgesFor(target, mouse->globalPosition().toPoint()));
+        break;
+    }
+    case QEvent::Leave:
+        if (watched == static_cast<QObject *>(window()->windowHandle()))
+            setEdgeCursor({});
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class DesktopWindowManager;
 class QPainter;
@@ -117,27 +118,43 @@ private:
     TitleBarActionButton *m_close;
 };
 
-// The title bar above the child (the navigator with every page), and resize
-// zones along the window's edges while it is not maximised.
+// The title bar above the child (the navigator with every page). Along the
+// window's edges, while it is not maximised, a press that no control there
+// wants (a scroll bar, a marked bar) resizes the window.
 class DesktopWindowFrame : public QWidget
 {
     Q_OBJECT
 public:
     DesktopWindowFrame(const QString &title, QWidget *child, DesktopWindowManager *windowManager,
                        QWidget *parent = nullptr);
+    ~DesktopWindowFrame() override;
 
     DesktopWindowTitleBar *titleBar() const { return m_titleBar; }
     QWidget *child() const { return m_child; }
+
+    // The widget and everything in it take presses on the window's edges.
+    static void keepWindowEdge(QWidget *widget);
+    // The edges a press at globalPos on target resizes; none when the
+    // press is meant for the content.
+    Qt::Edges resizeEdgesFor(const QWidget *target, QPoint globalPos) const;
+    Qt::Edges edgeCursorShown() const { return m_cursorEdges; }
 
     static constexpr int resizeBorder = 5;
     static constexpr int resizeCorner = 12;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    class ResizeZone;
+    static constexpr const char *keepsEdgeProperty = "velmoKeepsWindowEdge";
+
+    Qt::Edges edgesAt(QPoint pos) const;
+    bool wantsEdgePress(const QWidget *target) const;
+    void setEdgeCursor(Qt::Edges edges);
+
     DesktopWindowTitleBar *m_titleBar;
     QWidget *m_child;
-    QList<ResizeZone *> m_zones;
+    QPointer<DesktopWindowManager> m_windowManager;
+    Qt::Edges m_cursorEdges;
+    std::pair<quint64, QPointF> m_lastPress; // time and place of the last press seen
 };

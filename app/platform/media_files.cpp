@@ -2,6 +2,9 @@
 
 #include "platform/media_file_kind.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -72,9 +75,23 @@ bool isSplitPartFileName(const QString &fileName)
     return pattern.match(fileName).hasMatch();
 }
 
-QString thumbnailFileName(const QString &videoFileName)
+QString thumbnailFileName(const QString &videoPath)
 {
-    return nameWithoutExtension(videoFileName) + QStringLiteral("_thumb.jpg");
+    const QFileInfo video(videoPath);
+    const QByteArray key = QDir::cleanPath(video.absoluteFilePath()).toUtf8();
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(12));
+    QString name = nameWithoutExtension(video.fileName());
+    name.replace(QLatin1Char('%'), QLatin1Char('_'));
+    return name + QLatin1Char('_') + hash + QStringLiteral("_thumb.jpg");
+}
+
+bool isFreshThumbnail(const QString &thumbnailPath, const QString &videoPath)
+{
+    const QFileInfo thumbnail(thumbnailPath);
+    if (!thumbnail.isFile() || thumbnail.size() <= 0)
+        return false;
+    const QDateTime videoModified = QFileInfo(videoPath).lastModified();
+    return !videoModified.isValid() || thumbnail.lastModified() >= videoModified;
 }
 
 } // namespace MediaFiles

@@ -24,8 +24,12 @@ QString splitPartFileName(const QString &sourceBaseName, int partNumber);
 // True for names made by splitPartFileName (any video extension, any case).
 bool isSplitPartFileName(const QString &fileName);
 
-// The cached thumbnail of a video: its name without extension + "_thumb.jpg",
-// whatever folder the video is in.
-QString thumbnailFileName(const QString &videoFileName);
+// The cached thumbnail of a video: its name without extension, a short hash
+// of its absolute path (same-named videos in two folders get two thumbnails)
+// and "_thumb.jpg"; a "%" becomes "_", so the name is never an FFmpeg image
+// pattern.
+QString thumbnailFileName(const QString &videoPath);
+// A thumbnail that is not empty and not older than its video.
+bool isFreshThumbnail(const QString &thumbnailPath, const QString &videoPath);
 
 } // namespace MediaFiles

@@ -187,7 +187,7 @@ QCoro::Task<> ActiveDownloadsService::init()
         log(QStringLiteral("Error reconciling disk parts: ") + error);
     }
 
-    // An event with an empty or unknown link lands on the running task.
+    // An event with an empty link lands on the running task.
     m_progressSubscription = connect(
         &DownloadService::instance(), &DownloadService::onProgress, this,
         [this](const DownloadProgress &event) {
@@ -498,9 +498,12 @@ void ActiveDownloadsService::updateProgress(const QString &url, double progress,
                                             const QString &speed, const QString &eta, qint64 downloaded,
                                             qint64 total)
 {
+    // A line names its own download: one whose link has no task (a replaced
+    // or cancelled run's late line) moves nothing. Only a line without a link
+    // lands on the running task.
     std::shared_ptr<ActiveDownloadTask> task = findByUrl(url);
     const bool own = task != nullptr;
-    if (!own)
+    if (!own && url.isEmpty())
         task = runningTask();
     if (!task)
         return;

@@ -51,9 +51,14 @@ class BridgeCliTest(unittest.TestCase):
         self.assertEqual(history[0]["path"], result["filePath"])
         self.assertEqual(history[0]["url"], server.url("clip.mp4"))
 
+        # The thumbnail lies in the user's own cache folder, owner-only.
         name = os.path.splitext(os.path.basename(result["filePath"]))[0]
-        thumbnail = os.path.join(self.user.env["TMPDIR"], "velmo_thumbnails", name + "_thumb.jpg")
-        self.assertTrue(os.path.getsize(thumbnail) > 0)
+        cache = os.path.join(self.user.home, ".cache", "Velmo", "VelmoMedia")
+        self.assertEqual(os.stat(cache).st_mode & 0o777, 0o700)
+        thumbnails = [f for f in os.listdir(os.path.join(cache, "velmo_thumbnails"))
+                      if f.startswith(name + "_") and f.endswith("_thumb.jpg")]
+        self.assertEqual(len(thumbnails), 1, thumbnails)
+        self.assertTrue(os.path.getsize(os.path.join(cache, "velmo_thumbnails", thumbnails[0])) > 0)
 
         events = [line["event"] for line in lines if isinstance(line, dict) and "event" in line]
         self.assertIn("onProgress", events[:reply_at])
