@@ -7,7 +7,7 @@
 #include "kit/app_cards.h"
 #include "kit/app_message_bar.h"
 #include "kit/app_navigator.h"
-#include "kit/bidi_isolate.h"
+#include "platform/bidi_text.h"
 #include "platform/app_fonts.h"
 #include "services/app_update_service.h"
 #include "services/download_service.h"
@@ -177,9 +177,9 @@ private slots:
         QCOMPARE(route->options().backdropBlurSigma, 12.0);
         QCOMPARE(dialog->width(), 440);
         QVERIFY(dialog->height() <= int(740 * 0.88));
-        QCOMPARE(dialog->versionChipText(), QStringLiteral("الإصدار الذهبي ") + ltrIsolated("v2.0.0"));
+        QCOMPARE(dialog->versionChipText(), QStringLiteral("الإصدار الذهبي ") + isolatedLeftToRight("v2.0.0"));
         AppUpdateService::versionNotifier().set(QStringLiteral("2.6.0"));
-        QCOMPARE(dialog->versionChipText(), QStringLiteral("الإصدار الذهبي ") + ltrIsolated("v2.6.0"));
+        QCOMPARE(dialog->versionChipText(), QStringLiteral("الإصدار الذهبي ") + isolatedLeftToRight("v2.6.0"));
     }
 
     void noUpdateShowsTheGreenBarAndStays()
@@ -277,7 +277,7 @@ private slots:
         const QLabel *host = dialog->siteBar()->findChild<QLabel *>(QStringLiteral("developerSiteHost"));
         QCOMPARE(host->text(), QStringLiteral("orrin.example.dev"));
         click(dialog->developerCard());
-        QCOMPARE(barMessage(), QStringLiteral("جاري الانتقال إلى الموقع الرسمي للمطور: ") + ltrIsolated("orrin.example.dev")
+        QCOMPARE(barMessage(), QStringLiteral("جاري الانتقال إلى الموقع الرسمي للمطور: ") + isolatedLeftToRight("orrin.example.dev")
                                    + QStringLiteral(" 🌐"));
         QCOMPARE(AppMessageBar::current(m_nav)->backgroundColor(), QColor::fromRgba(0xFF7C3AED));
         QTRY_COMPARE(shell.calls, QStringList{QStringLiteral("url https://orrin.example.dev/about")});

@@ -4,7 +4,7 @@
 
 #include "kit/app_buttons.h"
 #include "kit/app_destination.h"
-#include "kit/bidi_isolate.h"
+#include "platform/bidi_text.h"
 #include "services/app_update_service.h"
 #include "services/history_refresh.h"
 #include "shell/app_navigation_drawer.h"
@@ -54,10 +54,10 @@ private slots:
         QVERIFY(!f->page->resetFolderButton()->isVisible());
         QVERIFY(!f->page->menuButton()->isVisible());
         // Before start-up has read the installed version, then following it.
-        QCOMPARE(f->page->footerText(), QStringLiteral("ڤيلمو المَيديا • إصدار ") + ltrIsolated("2.0.0")
+        QCOMPARE(f->page->footerText(), QStringLiteral("ڤيلمو المَيديا • إصدار ") + isolatedLeftToRight("2.0.0")
                                             + QStringLiteral("\nبرمجة وتطوير أورين تسك"));
         AppUpdateService::versionNotifier().set(QStringLiteral("2.4.1"));
-        QVERIFY(f->page->footerText().contains(ltrIsolated("2.4.1")));
+        QVERIFY(f->page->footerText().contains(isolatedLeftToRight("2.4.1")));
     }
 
     void cancelOrBlankChangesNothing_data()
@@ -93,7 +93,7 @@ private slots:
         const int refreshes = HistoryRefresh::counter().value();
         SettingsScreenFixture::click(f->page->changeFolderButton());
         QTRY_VERIFY(!f->toasts().isEmpty());
-        QCOMPARE(f->toasts(), QStringList{QStringLiteral("تم تغيير مجلد الحفظ إلى: ") + ltrIsolated(chosen)});
+        QCOMPARE(f->toasts(), QStringList{QStringLiteral("تم تغيير مجلد الحفظ إلى: ") + isolatedLeftToRight(chosen)});
         QCOMPARE(f->page->shownPaths(), rowsFor(chosen));
         QVERIFY(QFileInfo(QDir(chosen).filePath("VideoDownloader")).isDir());
         QVERIFY(QFileInfo(QDir(chosen).filePath("AudioDownloader")).isDir());

@@ -8,7 +8,7 @@
 #include "kit/app_pills.h"
 #include "kit/app_text_block.h"
 #include "kit/app_theme.h"
-#include "kit/bidi_isolate.h"
+#include "platform/bidi_text.h"
 #include "kit/fitted_scroll_area.h"
 #include "kit/glass_painting.h"
 #include "kit/glyph_label.h"
@@ -223,7 +223,7 @@ QWidget *AboutAppDialog::buildIdentity()
 void AboutAppDialog::refreshVersion()
 {
     m_versionText = QStringLiteral("الإصدار الذهبي ")
-        + ltrIsolated(QStringLiteral("v") + AppUpdateService::versionNotifier().value());
+        + isolatedLeftToRight(QStringLiteral("v") + AppUpdateService::versionNotifier().value());
     AppBadgePill::Options chip;
     chip.label = m_versionText;
     chip.icon = QStringLiteral("auto_awesome");
@@ -458,7 +458,7 @@ void AboutAppDialog::openDeveloperWebsite()
     if (site.isEmpty())
         return;
     AppMessageBar::show(this,
-                        QStringLiteral("جاري الانتقال إلى الموقع الرسمي للمطور: ") + ltrIsolated(developerSiteHost())
+                        QStringLiteral("جاري الانتقال إلى الموقع الرسمي للمطور: ") + isolatedLeftToRight(developerSiteHost())
                             + QStringLiteral(" 🌐"),
                         {QColor::fromRgba(kDeepViolet), 2s});
     // The answer, and a failure, change nothing here.

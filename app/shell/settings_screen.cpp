@@ -9,7 +9,7 @@
 #include "kit/app_text_block.h"
 #include "kit/app_theme.h"
 #include "kit/app_toast.h"
-#include "kit/bidi_isolate.h"
+#include "platform/bidi_text.h"
 #include "kit/flow_layout.h"
 #include "kit/glass_painting.h"
 #include "kit/glyph_label.h"
@@ -329,7 +329,7 @@ QString SettingsScreen::footerText() const
 
 void SettingsScreen::refreshFooter()
 {
-    m_footer->setText(QStringLiteral("ڤيلمو المَيديا • إصدار ") + ltrIsolated(AppUpdateService::versionNotifier().value())
+    m_footer->setText(QStringLiteral("ڤيلمو المَيديا • إصدار ") + isolatedLeftToRight(AppUpdateService::versionNotifier().value())
                       + QStringLiteral("\nبرمجة وتطوير أورين تسك"));
 }
 
@@ -483,7 +483,7 @@ QCoro::Task<> SettingsScreen::pickDesktopDownloadsFolder()
     co_await refreshDesktopPathsState();
     if (!self)
         co_return;
-    AppToast::show(this, QStringLiteral("تم تغيير مجلد الحفظ إلى: ") + ltrIsolated(root),
+    AppToast::show(this, QStringLiteral("تم تغيير مجلد الحفظ إلى: ") + isolatedLeftToRight(root),
                    {QColor::fromRgba(AppPalette::green), QStringLiteral("folder_special")});
 }
 
