@@ -40,13 +40,17 @@ prepare_engine_venv() {
   fi
 }
 
+# build [target...]: the named targets, or everything when none is named.
 build() {
   cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$BUILD_DIR" -j "$(nproc)"
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build "$BUILD_DIR" -j "$(nproc)" "${targets[@]}"
 }
 
+# prepare [target...]: packages, the engine's venv, then the build.
 prepare() {
   install_packages
   prepare_engine_venv
-  build
+  build "$@"
 }
