@@ -1,6 +1,8 @@
 #include "shell/app_navigation_drawer.h"
+#include "kit/app_dialogs.h"
 #include "kit/app_navigator.h"
 #include "kit/app_toast.h"
+#include "platform/detached_task.h"
 #include "services/download_service.h"
 #include "library/history_screen.h"
 #include "home/home_screen.h"
@@ -11,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -98,10 +101,14 @@ class TestHomeScreen : public QObject
 
     int historyLoads() const { return int(m_bridge.calls.count("getHistory")); }
 
-    void back()
+    // Back on the desktop: Alt+Left (the mouse back button does the same).
+    void back() { pressKey(Qt::Key_Left, Qt::AltModifier); }
+    void escape() { pressKey(Qt::Key_Escape, Qt::NoModifier); }
+
+    void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
     {
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(m_nav, &escape);
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(m_nav, &press);
         QCoreApplication::processEvents();
     }
 
@@ -253,6 +260,36 @@ private slots:
         m_nowUs += 1'999'000;
         back();
         QVERIFY(!m_nav->isVisible());
+    }
+
+    // Esc closes what lies on top and nothing else: never a page change,
+    // never the exit hint or a quit.
+    void escapeClosesOnlyTheTopDialogOrDrawer()
+    {
+        startHome(600);
+        m_home->changeTab(3);
+        for (int i = 0; i < 3; ++i)
+            escape();
+        QCOMPARE(m_home->currentTab(), 3);
+        QVERIFY(toasts().isEmpty());
+        QVERIFY(m_nav->isVisible());
+
+        HomeScreen::openDrawer();
+        QVERIFY(m_home->openedDrawer());
+        escape();
+        QTRY_VERIFY(!m_home->openedDrawer());
+
+        startDetached(AppDialogs::show<bool>(m_home, new QLabel(QStringLiteral("x")), QStringLiteral("info"),
+                                             QStringLiteral("t")),
+                      "a dialog to close");
+        QTRY_VERIFY(m_nav->topRoute());
+        escape();
+        QTRY_VERIFY(!m_nav->topRoute());
+        QCOMPARE(m_home->currentTab(), 3);
+        QCOMPARE(m_home->tabHistory(), QList<int>{0});
+        escape();
+        QCOMPARE(m_home->currentTab(), 3);
+        QVERIFY(toasts().isEmpty());
     }
 
     void narrowPagesWithoutTheirBar_data()
