@@ -1,7 +1,9 @@
 #include "shell/app_navigation_drawer.h"
+#include "kit/app_destination.h"
 #include "kit/app_dialogs.h"
 #include "kit/app_navigator.h"
 #include "kit/app_toast.h"
+#include "kit/navigation_entry.h"
 #include "platform/detached_task.h"
 #include "services/download_service.h"
 #include "library/history_screen.h"
@@ -290,6 +292,25 @@ private slots:
         escape();
         QCOMPARE(m_home->currentTab(), 3);
         QVERIFY(toasts().isEmpty());
+    }
+
+    // The badge of the current-downloads entry never cuts its label.
+    void sidebarBadgeLeavesTheLabelWhole()
+    {
+        startHome();
+        QVERIFY(m_home->isWideLayout());
+        NavigationEntry *entry = m_home->sidebar()->entryFor(AppDestination::activeDownloads);
+        entry->setBadge(HomeSidebar::statusBadge(true, true));
+        m_home->changeTab(AppDestination::activeDownloads); // the bold label of the chosen entry is the widest
+        QCoreApplication::processEvents();
+        QLabel *label = nullptr;
+        for (QLabel *candidate : entry->findChildren<QLabel *>())
+            if (candidate->text() == QStringLiteral("التحميلات الحالية"))
+                label = candidate;
+        QVERIFY(label);
+        QCOMPARE(entry->badge()->text, QStringLiteral("موقوف"));
+        QVERIFY2(label->width() >= label->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(label->width()).arg(label->sizeHint().width())));
     }
 
     void narrowPagesWithoutTheirBar_data()
