@@ -9,6 +9,9 @@
 #include "library/history_screen.h"
 #include "home/home_screen.h"
 #include "home/home_screen_chrome.h"
+#include "home/home_download_view.h"
+#include "home/latest_download_card.h"
+#include "kit/desktop_file_actions_bar.h"
 #include "test_support.h"
 
 #include <QJsonArray>
@@ -351,6 +354,21 @@ private slots:
         QTest::mouseClick(m_home->bottomBar()->destinationAt(1), Qt::LeftButton);
         QCOMPARE(m_home->currentTab(), 1);
         QCOMPARE(m_home->tabHistory(), (QList<int>{0, 3, 6}));
+    }
+
+    // "تشغيل" on a file that cannot be opened (gone, or no program takes it)
+    // tells the user in a red toast.
+    void failedOpenIsToldInRed()
+    {
+        m_bridge.history = historyJson({"gone"});
+        startHome();
+        LatestDownloadCard *card = nullptr;
+        QTRY_VERIFY((card = m_home->downloadView()->findChild<LatestDownloadCard *>()) != nullptr);
+        QWidget *open = card->actionsBar()->buttons().first();
+        QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
+        QTRY_COMPARE(toasts(), QStringList{QStringLiteral("تعذر تشغيل الملف، ربما نُقل أو حُذف أو لا يوجد برنامج يفتحه")});
+        QCOMPARE(m_bridge.lastArguments.value("openFile").toMap().value("path").toString(), QStringLiteral("/d/gone.mp4"));
+        QCOMPARE(m_nav->findChild<AppToast *>()->options().color, AppToastOptions::failure().color);
     }
 
     void historyReloads()
