@@ -270,7 +270,7 @@ def classify_failure(exc, folder=""):
     place = texts.isolate(folder) if folder else ""
     if _errno(chain, NO_SPACE_ERRNOS) or _NO_SPACE.search(text):
         return None, (texts.NO_SPACE_IN + place) if place else texts.DISK_ERROR
-    if isinstance(exc, OSError) and _errno(chain, _NOT_WRITABLE_ERRNOS) and place:
+    if place and _errno(chain, _NOT_WRITABLE_ERRNOS):
         return None, texts.CANNOT_WRITE_IN + place
     if isinstance(exc, yt_dlp.utils.UnsupportedError) or "unsupported url" in text.lower():
         return None, texts.UNSUPPORTED

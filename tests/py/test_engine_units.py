@@ -97,8 +97,15 @@ class FailuresTest(unittest.TestCase):
                 self.assertEqual(ytdl.classify_failure(error)[1], message)
         self.assertEqual(ytdl.classify_failure(OSError(122, "Disk quota exceeded"), "/media/d")[1],
                          texts.NO_SPACE_IN + texts.isolate("/media/d"))
-        self.assertEqual(ytdl.classify_failure(PermissionError(13, "Permission denied"), "/media/d")[1],
-                         texts.CANNOT_WRITE_IN + texts.isolate("/media/d"))
+        try:  # as yt-dlp reports it: its own error raised while the file error is handled
+            try:
+                raise PermissionError(13, "Permission denied")
+            except OSError:
+                raise yt_dlp.utils.DownloadError("ERROR: unable to open for writing: [Errno 13] Permission denied",
+                                                 sys.exc_info())
+        except yt_dlp.utils.DownloadError as wrapped:
+            self.assertEqual(ytdl.classify_failure(wrapped, "/media/d")[1],
+                             texts.CANNOT_WRITE_IN + texts.isolate("/media/d"))
 
     def test_error_text_drops_prefixes_and_colours(self):
         error = yt_dlp.utils.DownloadError("\x1b[0;31mERROR:\x1b[0m [x] y: broken; please report this issue on ...")
