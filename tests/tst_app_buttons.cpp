@@ -4,6 +4,7 @@
 #include "kit/app_toggle_buttons.h"
 #include "platform/app_fonts.h"
 #include "kit/tap_surface.h"
+#include "kit/while_visible_animation.h"
 #include "test_support.h"
 
 #include <QPointer>
@@ -270,6 +271,32 @@ private slots:
         const AppGlassButton::Style style = AppGlassButton::styleFor(options);
         QCOMPARE(style.shadows.first().color, withOpacity(AppPalette::violet, 28));
         QCOMPARE(style.borderColor, withOpacity(AppPalette::violet, 55));
+    }
+
+    // A spinner turns only while it can be seen: hiding the button, or a
+    // page above it, stops its animation, and showing it starts it again.
+    void spinnerStopsWhileHidden()
+    {
+        AppGlassButton::Options options;
+        options.label = QStringLiteral("إرسال الرمز");
+        options.isLoading = true;
+        QWidget *w = host();
+        auto *page = new QWidget(w);
+        auto *button = new AppGlassButton(options, page);
+        button->setGeometry(0, 0, 300, 50);
+        page->show();
+        auto *turn = button->findChild<WhileVisibleAnimation *>();
+        QVERIFY(turn);
+        QCOMPARE(turn->state(), QAbstractAnimation::Running);
+        page->hide();
+        QCOMPARE(turn->state(), QAbstractAnimation::Stopped);
+        page->show();
+        QCOMPARE(turn->state(), QAbstractAnimation::Running);
+        button->hide();
+        QCOMPARE(turn->state(), QAbstractAnimation::Stopped);
+        button->setLoading(false);
+        button->show();
+        QCOMPARE(turn->state(), QAbstractAnimation::Stopped);
     }
 
     void chipWaitsForItsOwner()

@@ -47,6 +47,7 @@ private slots:
         m_nav->resize(600, 400);
         m_nav->show();
         m_shell.calls.clear();
+        m_shell.opens = true;
         QGuiApplication::clipboard()->setText(QStringLiteral("قبل"));
     }
 
@@ -116,6 +117,19 @@ private slots:
         const AppToast *toast = m_nav->findChild<AppToast *>();
         QCOMPARE(toast->options().icon, QStringLiteral("check_circle"));
         QCOMPARE(toast->options().color, QColor::fromRgba(0xFF10B981));
+    }
+
+    void folderThatCannotBeOpenedIsToldInRed()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("album"));
+        QVERIFY(QDir().mkpath(folder));
+        m_shell.opens = false;
+        DesktopFileActionsBar *bar = showBar({QDir(folder).filePath("01.jpg"), folder, {}, {}, {}, false});
+        click(bar->buttons()[1]);
+        QTRY_COMPARE(toastMessages(), QStringList{QStringLiteral("تعذر فتح المجلد، ربما نُقل أو حُذف أو لم يعد قرصه متصلاً")});
+        const AppToast *toast = m_nav->findChild<AppToast *>();
+        QCOMPARE(toast->options().icon, QStringLiteral("error_outline"));
+        QCOMPARE(toast->options().color, QColor::fromRgba(0xFFFF5252));
     }
 
     void fileOpensItsParentAndCopiesItsPath()

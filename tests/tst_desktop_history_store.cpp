@@ -242,6 +242,7 @@ private slots:
             else
                 inRoot << item;
         }
+        QVERIFY(QDir().mkpath(root())); // the root is there; a missing one has its own test
         buildTree(inRoot);
         for (const QString &thumb : thumbnails) {
             const QStringList parts = thumb.split(':');
@@ -278,6 +279,37 @@ private slots:
         for (const QJsonValue &entry : storedHistory())
             keptTitles << entry.toObject().value("title").toString();
         QCOMPARE(keptTitles, (QStringList{"here", "There", "Album"}));
+    }
+
+    // An unplugged drive or a removed root lists as nothing: the history
+    // keeps what it knew, and a custom root whose parent is gone is not made.
+    void unreachableRootKeepsTheHistory_data()
+    {
+        QTest::addColumn<QString>("customRoot"); // none: the standard root, removed
+        QTest::newRow("root folder removed") << QString();
+        QTest::newRow("custom root on a drive that is gone") << QStringLiteral("unplugged/Videos");
+    }
+
+    void unreachableRootKeepsTheHistory()
+    {
+        QFETCH(QString, customRoot);
+        const QString rootPath = customRoot.isEmpty() ? root() : m_dir.filePath(customRoot);
+        if (!customRoot.isEmpty())
+            AppPaths::setCustomDownloadsRoot(rootPath);
+        const QJsonObject entry{{"title", "My clip"}, {"path", QDir(rootPath).filePath("VideoDownloader/clip.mp4")},
+                                {"size", "1.5 MB"}, {"date", "d"}, {"thumb", ""}, {"url", "https://a.test/v"}};
+        const QByteArray stored = QJsonDocument(QJsonArray{entry}).toJson(QJsonDocument::Compact);
+        writeHistory(stored);
+
+        const QString result = QCoro::waitFor(store.scanAndSyncHistory());
+        QCOMPARE(QJsonDocument::fromJson(result.toUtf8()), QJsonDocument::fromJson(stored));
+        QCOMPARE(readAll(historyPath()), stored);
+        if (!customRoot.isEmpty()) {
+            // Nothing is made on a drive that is gone: the getter falls back to the root itself.
+            QCOMPARE(AppPaths::getVideoDownloadDirSync(), rootPath);
+            QVERIFY(!QFileInfo::exists(QFileInfo(rootPath).absolutePath()));
+            AppPaths::setCustomDownloadsRoot(std::nullopt);
+        }
     }
 
     void failedWriteStillAnswersTheList()

@@ -3,6 +3,8 @@
 
 #include "library/active_download_card.h"
 #include "kit/app_buttons.h"
+#include "kit/app_glass_dialog.h"
+#include "kit/app_text_block.h"
 #include "home/download_status_banner.h"
 #include "home/download_url_input_field.h"
 #include "platform/app_paths.h"
@@ -14,6 +16,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
 
@@ -111,6 +114,40 @@ private slots:
                  QFileInfo(path).canonicalFilePath());
         QVERIFY(!f->fields().isDownloading);
         QVERIFY(ActiveDownloadsService::instance().tasks().isEmpty());
+    }
+
+    // A link that answers 404 reads as not found, not as a private post: one
+    // Arabic sentence, then the engine's detail on its own line.
+    void missingLinkShowsTheNotFoundDialog()
+    {
+        f = std::make_unique<HomeDownloadPageFixture>();
+        f->state()->setUrlAndDownload(m_base + QStringLiteral("status/404"));
+        auto *message = qobject_cast<AppTextBlock *>(f->waitForDialogChild("failureMessage"));
+        QVERIFY(message);
+        const QStringList lines = message->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringLiteral("لم يُعثر على شيء في هذا الرابط، تأكد أنه صحيح وأن المحتوى ما زال منشوراً"));
+        QVERIFY(lines[1].startsWith(QChar(0x2066)) && lines[1].endsWith(QChar(0x2069)));
+        QVERIFY(lines[1].contains(QStringLiteral("HTTP Error 404")));
+        QCOMPARE(f->topDialog()->titleLabel()->text(), QStringLiteral("تعذر فحص الرابط"));
+        QVERIFY(f->saveScreenshot(QStringLiteral("inspection_failure_404")));
+        QVERIFY(message->isVisible() && message->height() > 30);
+    }
+
+    // A custom root on a drive that is gone is not made again: the download
+    // asks for another folder instead.
+    void customRootOnAGoneDriveAsksForAFolder()
+    {
+        f = std::make_unique<HomeDownloadPageFixture>();
+        const QString gone = QDir(m_served.path()).filePath(QStringLiteral("unplugged/Videos"));
+        AppPaths::setCustomDownloadsRoot(gone);
+        f->state()->setUrlAndDownload(m_base + QStringLiteral("clip.mp4"));
+        QVERIFY(f->tapDialogChild("confirmButton"));
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return !f->fields().isDownloading && f->view->statusBanner()->isError(); }, 60000));
+        AppPaths::setCustomDownloadsRoot(std::nullopt);
+        QCOMPARE(f->view->statusBanner()->message(),
+                 QStringLiteral("مجلد التنزيلات غير موجود، أعد توصيل القرص الذي يحمله أو اختر مجلداً آخر من الإعدادات"));
+        QVERIFY(!QFileInfo::exists(QFileInfo(gone).absolutePath()));
     }
 
     // Paused in the middle and resumed: the finished file is the source, byte for byte.

@@ -194,6 +194,37 @@ private slots:
         QCOMPARE(f->heartbeats, 2);
     }
 
+    // A link typed key by key submits nothing on the way (no invalid-link
+    // dialog after "http://"); Enter submits what the field holds; a paste
+    // brings the link in whole and submits it once.
+    void typingWaitsForEnterAPasteSubmitsOnce()
+    {
+        useRequests({QJsonArray{reply(plainInfo())}, QJsonArray{reply(plainInfo())}});
+        f = std::make_unique<HomeDownloadPageFixture>();
+        QLineEdit *edit = f->view->urlField()->lineEdit();
+        edit->setFocus();
+        QTest::keyClicks(edit, kLinkB);
+        HomeDownloadPageFixture::settle();
+        QCOMPARE(edit->text(), kLinkB);
+        QVERIFY(!f->nav->topRoute());
+        QCOMPARE(f->fields().inspectionCounter, 0);
+
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(f->waitForDialogChild("confirmButton"));
+        QCOMPARE(requests("getVideoInfo").size(), 1);
+        QCOMPARE(requests("getVideoInfo").at(0).value("params").toObject().value("url").toString(), kLinkB);
+        f->nav->back();
+        HomeDownloadPageFixture::settle();
+
+        f->view->urlField()->clear();
+        QGuiApplication::clipboard()->setText(kLinkB);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(f->waitForDialogChild("confirmButton"));
+        QCOMPARE(requests("getVideoInfo").size(), 2);
+        QCOMPARE(f->fields().inspectionCounter, 2);
+        QCOMPARE(f->heartbeats, 2);
+    }
+
     void secondPressOnAShownYouTubeVideo_data()
     {
         QTest::addColumn<bool>("trimOn");

@@ -1,16 +1,24 @@
 #include "shell/app_navigation_drawer.h"
+#include "kit/app_destination.h"
+#include "kit/app_dialogs.h"
 #include "kit/app_navigator.h"
 #include "kit/app_toast.h"
+#include "kit/navigation_entry.h"
+#include "platform/detached_task.h"
 #include "services/download_service.h"
 #include "library/history_screen.h"
 #include "home/home_screen.h"
 #include "home/home_screen_chrome.h"
+#include "home/home_download_view.h"
+#include "home/latest_download_card.h"
+#include "kit/desktop_file_actions_bar.h"
 #include "test_support.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -98,10 +106,14 @@ class TestHomeScreen : public QObject
 
     int historyLoads() const { return int(m_bridge.calls.count("getHistory")); }
 
-    void back()
+    // Back on the desktop: Alt+Left (the mouse back button does the same).
+    void back() { pressKey(Qt::Key_Left, Qt::AltModifier); }
+    void escape() { pressKey(Qt::Key_Escape, Qt::NoModifier); }
+
+    void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
     {
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(m_nav, &escape);
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(m_nav, &press);
         QCoreApplication::processEvents();
     }
 
@@ -255,6 +267,55 @@ private slots:
         QVERIFY(!m_nav->isVisible());
     }
 
+    // Esc closes what lies on top and nothing else: never a page change,
+    // never the exit hint or a quit.
+    void escapeClosesOnlyTheTopDialogOrDrawer()
+    {
+        startHome(600);
+        m_home->changeTab(3);
+        for (int i = 0; i < 3; ++i)
+            escape();
+        QCOMPARE(m_home->currentTab(), 3);
+        QVERIFY(toasts().isEmpty());
+        QVERIFY(m_nav->isVisible());
+
+        HomeScreen::openDrawer();
+        QVERIFY(m_home->openedDrawer());
+        escape();
+        QTRY_VERIFY(!m_home->openedDrawer());
+
+        startDetached(AppDialogs::show<bool>(m_home, new QLabel(QStringLiteral("x")), QStringLiteral("info"),
+                                             QStringLiteral("t")),
+                      "a dialog to close");
+        QTRY_VERIFY(m_nav->topRoute());
+        escape();
+        QTRY_VERIFY(!m_nav->topRoute());
+        QCOMPARE(m_home->currentTab(), 3);
+        QCOMPARE(m_home->tabHistory(), QList<int>{0});
+        escape();
+        QCOMPARE(m_home->currentTab(), 3);
+        QVERIFY(toasts().isEmpty());
+    }
+
+    // The badge of the current-downloads entry never cuts its label.
+    void sidebarBadgeLeavesTheLabelWhole()
+    {
+        startHome();
+        QVERIFY(m_home->isWideLayout());
+        NavigationEntry *entry = m_home->sidebar()->entryFor(AppDestination::activeDownloads);
+        entry->setBadge(HomeSidebar::statusBadge(true, true));
+        m_home->changeTab(AppDestination::activeDownloads); // the bold label of the chosen entry is the widest
+        QCoreApplication::processEvents();
+        QLabel *label = nullptr;
+        for (QLabel *candidate : entry->findChildren<QLabel *>())
+            if (candidate->text() == QStringLiteral("التحميلات الحالية"))
+                label = candidate;
+        QVERIFY(label);
+        QCOMPARE(entry->badge()->text, QStringLiteral("موقوف"));
+        QVERIFY2(label->width() >= label->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(label->width()).arg(label->sizeHint().width())));
+    }
+
     void narrowPagesWithoutTheirBar_data()
     {
         QTest::addColumn<int>("slot");
@@ -293,6 +354,21 @@ private slots:
         QTest::mouseClick(m_home->bottomBar()->destinationAt(1), Qt::LeftButton);
         QCOMPARE(m_home->currentTab(), 1);
         QCOMPARE(m_home->tabHistory(), (QList<int>{0, 3, 6}));
+    }
+
+    // "تشغيل" on a file that cannot be opened (gone, or no program takes it)
+    // tells the user in a red toast.
+    void failedOpenIsToldInRed()
+    {
+        m_bridge.history = historyJson({"gone"});
+        startHome();
+        LatestDownloadCard *card = nullptr;
+        QTRY_VERIFY((card = m_home->downloadView()->findChild<LatestDownloadCard *>()) != nullptr);
+        QWidget *open = card->actionsBar()->buttons().first();
+        QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
+        QTRY_COMPARE(toasts(), QStringList{QStringLiteral("تعذر تشغيل الملف، ربما نُقل أو حُذف أو لا يوجد برنامج يفتحه")});
+        QCOMPARE(m_bridge.lastArguments.value("openFile").toMap().value("path").toString(), QStringLiteral("/d/gone.mp4"));
+        QCOMPARE(m_nav->findChild<AppToast *>()->options().color, AppToastOptions::failure().color);
     }
 
     void historyReloads()

@@ -6,7 +6,12 @@
 #include "platform/desktop_window_title_bar.h"
 #include "test_support.h"
 
+#include "home/home_screen.h"
+
+#include <QAbstractAnimation>
 #include <QLabel>
+#include <QSignalSpy>
+#include <QTimer>
 
 class TestMyApp : public QObject
 {
@@ -19,8 +24,48 @@ class TestMyApp : public QObject
         return panel;
     }
 
+    // Running animations and active timers that belong to a widget nobody sees.
+    static QStringList hiddenActivity(QWidget *root)
+    {
+        const auto hiddenOwner = [](QObject *object) -> QWidget * {
+            for (QObject *o = object; o; o = o->parent())
+                if (auto *widget = qobject_cast<QWidget *>(o))
+                    return widget->isVisible() ? nullptr : widget;
+            return nullptr;
+        };
+        const auto name = [](QObject *object, QWidget *owner) {
+            return QString::fromLatin1(object->metaObject()->className()) + QStringLiteral(" of ")
+                + QString::fromLatin1(owner->metaObject()->className()) + QLatin1Char(' ') + owner->objectName();
+        };
+        QStringList found;
+        for (QAbstractAnimation *animation : root->findChildren<QAbstractAnimation *>())
+            if (QWidget *owner = hiddenOwner(animation); owner && animation->state() == QAbstractAnimation::Running)
+                found << name(animation, owner);
+        for (QTimer *timer : root->findChildren<QTimer *>())
+            if (QWidget *owner = hiddenOwner(timer); owner && timer->isActive())
+                found << name(timer, owner);
+        return found;
+    }
+
 private slots:
     void initTestCase() { AppFonts::load(); }
+
+    // Idle means idle: after start, with nothing running, no hidden widget
+    // keeps an animation or a timer going.
+    void nothingHiddenRunsWhileIdle()
+    {
+        MyApp app;
+        auto *home = qobject_cast<HomeScreen *>(app.navigator()->topPage());
+        QVERIFY(home);
+        QSignalSpy started(home, &HomeScreen::firstFrameWorkStarted);
+        app.resize(960, 740);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        QVERIFY(started.count() > 0 || started.wait());
+        QCoreApplication::processEvents();
+        const QStringList hidden = hiddenActivity(&app);
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral("; "))));
+    }
 
     void rootShell()
     {

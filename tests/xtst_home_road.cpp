@@ -156,11 +156,12 @@ private slots:
             }(),
             kLongWaitMs);
 
-        // Back closes the confirmation once it is up, then gives the exit
-        // hint, then closes the window. Keys go to the window under the pointer.
+        // Back (Alt+Left; Esc never leaves the page) closes the confirmation
+        // once it is up, then gives the exit hint, then closes the window.
+        // Keys go to the window under the pointer.
         TestSupport::runProgram("xdotool", {"mousemove", "--window", window, "480", "400"});
         for (int press = 0; press < 12 && app.state() == QProcess::Running; ++press) {
-            TestSupport::runProgram("xdotool", {"key", "Escape"});
+            TestSupport::runProgram("xdotool", {"key", "alt+Left"});
             app.waitForFinished(400);
         }
         QVERIFY(app.state() == QProcess::NotRunning || app.waitForFinished(15000));

@@ -37,6 +37,10 @@ DownloadUrlInputField::DownloadUrlInputField(Handlers handlers, QWidget *parent)
     endsLayout->addWidget(m_pasteButton);
     m_field->setSuffix(ends);
     connect(m_field->lineEdit(), &QLineEdit::textChanged, this, &DownloadUrlInputField::followText);
+    connect(m_field->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (m_handlers.onSubmit)
+            m_handlers.onSubmit();
+    });
     followText();
 }
 

@@ -17,7 +17,8 @@ class DownloadUrlInputField : public QWidget
 public:
     struct Handlers
     {
-        // The paste button put the clipboard's text into the field.
+        // The paste button put the clipboard's text into the field, or Enter
+        // was pressed in it: what the field holds is to be submitted.
         std::function<void()> onSubmit;
         // The clear button emptied the field.
         std::function<void()> onClear;

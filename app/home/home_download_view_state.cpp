@@ -624,8 +624,28 @@ QCoro::Task<> HomeDownloadViewState::submitLinkFrom(QString link, QString status
     co_await handleDownloadProcess();
 }
 
+namespace {
+// What one edit put in: the new text less the start and the end it shares
+// with the old one.
+QString insertedBy(const QString &before, const QString &after)
+{
+    qsizetype start = 0;
+    while (start < before.size() && start < after.size() && before[start] == after[start])
+        ++start;
+    qsizetype end = 0;
+    while (end < before.size() - start && end < after.size() - start
+           && before[before.size() - 1 - end] == after[after.size() - 1 - end])
+        ++end;
+    return after.mid(start, after.size() - start - end);
+}
+} // namespace
+
 void HomeDownloadViewState::handleFieldEdited(const QString &text)
 {
+    // Only an edit that brings a link in whole (a paste, a drop, an input
+    // method's commit) submits; a link typed key by key waits for Enter.
+    static const QRegularExpression wholeLink(QStringLiteral("https?://[^\\s]+"));
+    const bool bringsLink = wholeLink.match(insertedBy(m.urlText, text)).hasMatch();
     m.urlText = text;
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
@@ -636,9 +656,9 @@ void HomeDownloadViewState::handleFieldEdited(const QString &text)
         return;
     }
     emit changed();
-    if (trimmed.contains(QLatin1String("http://")) || trimmed.contains(QLatin1String("https://"))) {
+    if (bringsLink) {
         dismissKeyboard();
-        startDetached(handleDownloadProcess(), "the link submit");
+        startDetached(handleDownloadProcess(), "the link brought into the field");
     }
 }
 

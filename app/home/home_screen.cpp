@@ -154,12 +154,21 @@ HomeScreen::~HomeScreen()
     disconnectFromApp();
 }
 
+QCoro::Task<> HomeScreen::openMediaFile(QString path)
+{
+    const QPointer<HomeScreen> self(this);
+    const bool opened = co_await DownloadService::instance().openMediaFile(std::move(path));
+    if (!opened && self)
+        AppToast::show(self, QStringLiteral("تعذر تشغيل الملف، ربما نُقل أو حُذف أو لا يوجد برنامج يفتحه"),
+                       AppToastOptions::failure());
+}
+
 void HomeScreen::buildPages()
 {
     m_pages = new QStackedWidget;
     HomeDownloadView::Handlers handlers;
     handlers.onOpenSavedLinks = [this] { changeTab(AppDestination::savedLinks); };
-    handlers.onOpenFile = [](QString path) { startDetached(DownloadService::instance().openMediaFile(std::move(path)), "opening a file"); };
+    handlers.onOpenFile = [this](QString path) { startDetached(openMediaFile(std::move(path)), "opening a file"); };
     handlers.onDownloadFinished = [this] { startDetached(loadDownloadHistory(), "loading the history"); };
     m_downloadView = new HomeDownloadView(m_latestEntry, handlers);
     m_pages->addWidget(m_downloadView);

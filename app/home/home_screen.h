@@ -92,6 +92,8 @@ protected:
 
 private:
     void buildPages();
+    // Opens a file of the history; a failure is told in a red toast.
+    QCoro::Task<> openMediaFile(QString path);
     HomeDownloadViewState *downloadState() const;
     void applyLayout();
     void applyTab();

@@ -193,7 +193,7 @@ HomeSidebar::HomeSidebar(std::function<void(int)> onSlotChosen, std::function<vo
 {
     setFixedWidth(230);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 18, 12, 14);
+    column->setContentsMargins(8, 18, 8, 14);
     column->setSpacing(4);
 
     auto *header = new QHBoxLayout;
@@ -244,6 +244,7 @@ NavigationEntry *HomeSidebar::addEntry(const Entry &entry, std::function<void(in
     look.height = 44;
     look.radius = 12;
     look.labelSize = 13.5;
+    look.padding = 10; // "التحميلات الحالية" and its "موقوف" badge fit the 230-px sidebar whole
     const int slot = entry.slot;
     std::function<void()> onTap;
     if (slot < 0)

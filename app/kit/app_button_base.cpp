@@ -20,13 +20,10 @@ QMargins outerMargins(const QMarginsF &reach)
 
 // ---------------------------------------------------------------- spinner
 
-KitSpinner::KitSpinner(QWidget *owner) : QObject(owner), m_owner(owner)
+KitSpinner::KitSpinner(QWidget *owner)
+    : QObject(owner), m_owner(owner), m_turn(new WhileVisibleAnimation(owner, kSpinnerTurnMs, this))
 {
-    m_turn.setStartValue(0.0);
-    m_turn.setEndValue(1.0);
-    m_turn.setDuration(kSpinnerTurnMs);
-    m_turn.setLoopCount(-1);
-    connect(&m_turn, &QVariantAnimation::valueChanged, this, [this] {
+    connect(m_turn, &QVariantAnimation::valueChanged, this, [this] {
         if (m_owner)
             m_owner->update();
     });
@@ -34,22 +31,17 @@ KitSpinner::KitSpinner(QWidget *owner) : QObject(owner), m_owner(owner)
 
 void KitSpinner::setRunning(bool running)
 {
-    if (running == isRunning())
-        return;
-    if (running)
-        m_turn.start();
-    else
-        m_turn.stop();
+    m_turn->setRunning(running);
 }
 
 bool KitSpinner::isRunning() const
 {
-    return m_turn.state() == QAbstractAnimation::Running;
+    return m_turn->isWanted();
 }
 
 void KitSpinner::paint(QPainter &painter, const QRectF &box, const QColor &color, qreal strokeWidth) const
 {
-    const qreal t = m_turn.currentValue().toReal();
+    const qreal t = m_turn->currentValue().toReal();
     // The arc turns twice per cycle while its sweep breathes between 40 and 260 degrees.
     const qreal sweep = 40 + 220 * (0.5 - 0.5 * std::cos(2 * M_PI * t));
     const qreal start = 90 - 720 * t;

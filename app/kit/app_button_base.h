@@ -2,12 +2,12 @@
 
 #include "kit/app_theme.h"
 #include "kit/glass_painting.h"
+#include "kit/while_visible_animation.h"
 
 #include <QFont>
 #include <QList>
 #include <QPointer>
 #include <QRectF>
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -33,7 +33,7 @@ public:
 
 private:
     QPointer<QWidget> m_owner;
-    QVariantAnimation m_turn;
+    WhileVisibleAnimation *m_turn;
 };
 
 // One row of button content: labels, icons and a spinner with gaps between

@@ -660,11 +660,22 @@ void AppNavigator::resizeEvent(QResizeEvent *)
 bool AppNavigator::isBackKey(const QKeyEvent *event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    return (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) ||
-           (event->key() == Qt::Key_Left && mods == Qt::AltModifier) || event->key() == Qt::Key_Back;
+    return (event->key() == Qt::Key_Left && mods == Qt::AltModifier) || event->key() == Qt::Key_Back;
 }
 
-bool AppNavigator::back()
+bool AppNavigator::isDismissKey(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+bool AppNavigator::handleKey(const QKeyEvent *event)
+{
+    if (isDismissKey(event))
+        return dismissTop();
+    return isBackKey(event) && back();
+}
+
+bool AppNavigator::dismissTop()
 {
     if (ModalRoute *route = topRoute()) {
         route->dismiss();
@@ -674,6 +685,13 @@ bool AppNavigator::back()
         closeDrawer();
         return true;
     }
+    return false;
+}
+
+bool AppNavigator::back()
+{
+    if (dismissTop())
+        return true;
     if (auto *handler = dynamic_cast<BackRequestHandler *>(topPage())) {
         handler->handleBackRequest();
         return true;
@@ -683,7 +701,7 @@ bool AppNavigator::back()
 
 void AppNavigator::keyPressEvent(QKeyEvent *event)
 {
-    if (isBackKey(event) && back())
+    if (handleKey(event))
         return;
     event->ignore();
 }

@@ -135,9 +135,10 @@ public:
 //      awaited as QCoro::Task<std::optional<T>>;
 //   4. message bars along the bottom edge;
 //   5. toasts, each filling the host and transparent to the mouse.
-// The host owns every widget handed to it. Back (Esc, the mouse back button,
+// The host owns every widget handed to it. Back (the mouse back button,
 // Alt+Left) closes the top route, else the drawer, else goes to a top page
-// that handles back itself (BackRequestHandler), else pops the top page.
+// that handles back itself (BackRequestHandler), else pops the top page. Esc
+// closes only the top route or the drawer: it never leaves a page.
 //
 //   auto *nav = AppNavigator::of(this);             // or AppUpdateService::navigatorKey()
 //   std::optional<bool> ok = co_await nav->showModal<bool>(dialog, options);
@@ -198,10 +199,17 @@ public:
     // deleting it.
     void addToast(QWidget *toast);
 
-    // Back as Esc, the mouse back button and Alt+Left ask for it; false when
+    // Back as the mouse back button and Alt+Left ask for it; false when
     // there was nothing to close.
     bool back();
+    // What Esc does: closes the top route, else the drawer; false when
+    // neither was open.
+    bool dismissTop();
     static bool isBackKey(const QKeyEvent *event);
+    static bool isDismissKey(const QKeyEvent *event);
+    // Runs the key's request (dismissTop or back); false when it is neither
+    // key or there was nothing to do.
+    bool handleKey(const QKeyEvent *event);
 
     void setPageTransitionsBuilder(std::shared_ptr<const PageTransitionsBuilder> builder);
     // Transition lengths, injectable so tests need not wait: 0 is instant.

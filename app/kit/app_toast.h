@@ -11,6 +11,9 @@ struct AppToastOptions
 {
     QColor color = QColor::fromRgba(AppPalette::green); // failures 0xFFFF5252, information lilac, warnings 0xFFFFC107
     QString icon = QStringLiteral("check_circle");       // failures "error_outline"
+
+    // The red look of a failure.
+    static AppToastOptions failure() { return {QColor::fromRgba(0xFFFF5252), QStringLiteral("error_outline")}; }
 };
 
 // A short confirmation at the top of the window, 16 below the title bar and

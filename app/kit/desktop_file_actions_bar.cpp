@@ -156,7 +156,15 @@ QCoro::Task<> DesktopFileActionsBar::openContainingFolder()
     if (folder.isEmpty())
         co_return;
     const QVariantMap arguments{{QStringLiteral("path"), folder}};
-    co_await PlatformBridge::instance().invoke(QStringLiteral("openFolder"), arguments);
+    const QPointer<DesktopFileActionsBar> self(this);
+    bool opened = false;
+    try {
+        opened = (co_await PlatformBridge::instance().invoke(QStringLiteral("openFolder"), arguments)) == QVariant(true);
+    } catch (const std::exception &) {
+    }
+    if (!opened && self)
+        AppToast::show(self, QStringLiteral("تعذر فتح المجلد، ربما نُقل أو حُذف أو لم يعد قرصه متصلاً"),
+                       AppToastOptions::failure());
 }
 
 QCoro::Task<> DesktopFileActionsBar::copyPath()

@@ -45,7 +45,7 @@ public:
         if (!m_badge)
             return QSize(0, 0);
         const QFontMetricsF metrics(uiFont(10, QFont::Bold));
-        return QSize(qCeil(metrics.horizontalAdvance(m_badge->text)) + 14, 20);
+        return QSize(qCeil(metrics.horizontalAdvance(m_badge->text)) + 12, 20);
     }
 
 protected:
@@ -96,10 +96,13 @@ NavigationEntry::NavigationEntry(Options options, std::function<void()> onTap, Q
     setAccessibleName(m_options.label);
     setFixedHeight(m_options.height);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 0, 14, 0);
-    row->setSpacing(12);
+    row->setContentsMargins(m_options.padding, 0, m_options.padding, 0);
+    // 12 between the glyph and the label, 6 before what follows the label,
+    // so that a badge fits beside a long label.
+    row->setSpacing(6);
     m_glyph = new GlyphLabel(m_options.icon, 22, QColor::fromRgba(kGlyph), this);
     row->addWidget(m_glyph);
+    row->addSpacing(6);
     m_label = new QLabel(m_options.label, this);
     m_label->setTextFormat(Qt::PlainText);
     row->addWidget(m_label);
@@ -126,8 +129,14 @@ void NavigationEntry::setSelected(bool selected)
     palette.setColor(QPalette::WindowText, QColor::fromRgba(selected ? AppPalette::white : kLabel));
     m_label->setPalette(palette);
     m_glyph->setColor(QColor::fromRgba(selected ? kSelectedGlyph : kGlyph));
-    m_dot->setVisible(selected);
+    followBadge();
     update();
+}
+
+void NavigationEntry::followBadge()
+{
+    // The badge stands in the dot's place: the chosen entry has its own look.
+    m_dot->setVisible(m_selected && !m_badge->badge());
 }
 
 const std::optional<NavigationBadge> &NavigationEntry::badge() const
@@ -138,6 +147,7 @@ const std::optional<NavigationBadge> &NavigationEntry::badge() const
 void NavigationEntry::setBadge(std::optional<NavigationBadge> badge)
 {
     m_badge->setBadge(std::move(badge));
+    followBadge();
 }
 
 void NavigationEntry::paintEvent(QPaintEvent *)

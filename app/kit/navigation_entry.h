@@ -36,6 +36,7 @@ public:
         int height = 48;
         qreal radius = 14;
         qreal labelSize = 14;
+        int padding = 14; // on both sides
         bool forwardArrow = false;
     };
 
@@ -51,6 +52,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void followBadge();
+
     Options m_options;
     bool m_selected = false;
     GlyphLabel *m_glyph;

@@ -6,6 +6,7 @@
 #include "kit/app_theme.h"
 #include "kit/app_text_block.h"
 #include "kit/glass_painting.h"
+#include "kit/while_visible_animation.h"
 #include "platform/bidi_text.h"
 
 #include <QHBoxLayout>
@@ -32,11 +33,7 @@ public:
     explicit ProgressStrip(QWidget *parent) : QWidget(parent)
     {
         setFixedHeight(6);
-        m_sweep.setStartValue(0.0);
-        m_sweep.setEndValue(1.0);
-        m_sweep.setDuration(1400);
-        m_sweep.setLoopCount(-1);
-        connect(&m_sweep, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+        connect(m_sweep, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     }
 
     void set(double progress, const QColor &color)
@@ -44,10 +41,7 @@ public:
         m_progress = qBound(0.0, progress, 1.0);
         m_color = color;
         const bool moving = m_progress <= 0;
-        if (moving && m_sweep.state() != QAbstractAnimation::Running)
-            m_sweep.start();
-        else if (!moving)
-            m_sweep.stop();
+        m_sweep->setRunning(moving);
         update();
     }
 
@@ -69,7 +63,7 @@ protected:
             done = QRectF(rtl ? track.right() - w : track.left(), track.top(), w, track.height());
         } else {
             const qreal w = track.width() * 0.3;
-            const qreal x = -w + (track.width() + w) * m_sweep.currentValue().toReal();
+            const qreal x = -w + (track.width() + w) * m_sweep->currentValue().toReal();
             done = QRectF(rtl ? track.right() - x - w : x, track.top(), w, track.height());
         }
         painter.setPen(Qt::NoPen);
@@ -80,7 +74,7 @@ protected:
 private:
     double m_progress = 0;
     QColor m_color;
-    QVariantAnimation m_sweep;
+    WhileVisibleAnimation *m_sweep = new WhileVisibleAnimation(this, 1400, this);
 };
 
 // The circular mark before the title: a pause glyph, else a turning arc.
@@ -179,6 +173,12 @@ ActiveDownloadCard::Model ActiveDownloadCard::modelFor(const Inputs &in, const A
     model.speed = running && !running->speed.isEmpty() ? running->speed : in.speed;
     model.eta = running && !running->eta.isEmpty() ? running->eta : in.eta;
     model.paused = in.isPaused || (running && running->isPaused);
+    // A paused download has no speed and no time left: the last ones it had
+    // would read as if it were still running.
+    if (model.paused) {
+        model.speed.clear();
+        model.eta.clear();
+    }
     model.merging = model.speed.startsWith(QStringLiteral("المرحلة")) ||
                     model.speed.contains(QStringLiteral("دمج المسارات"));
 

@@ -58,7 +58,7 @@ QString kindFolder(const QString &name, bool create)
     const QFileInfo info(folder);
     if (info.isDir())
         return folder;
-    if (!info.exists() && QDir().mkpath(folder))
+    if (!info.exists() && AppPaths::canBeMade(root) && QDir().mkpath(folder))
         return folder;
     return root;
 }
@@ -189,6 +189,20 @@ QCoro::Task<QStringList> AppPaths::getPartSearchDirs()
     const QString video = getVideoDownloadDirSync(false);
     co_return QStringList{QDir(video).filePath(QStringLiteral(".temp")), video,
                           QDir(root).filePath(QStringLiteral(".temp")), root};
+}
+
+bool AppPaths::isFolderReachable(const QString &path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isDir() && info.isReadable() && info.isExecutable();
+}
+
+bool AppPaths::canBeMade(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.isDir() || (!info.exists() && QFileInfo(info.absolutePath()).isDir());
 }
 
 QString AppPaths::_fallbackDesktopDownloadsRoot()

@@ -48,6 +48,12 @@ public:
     static QCoro::Task<QStringList> getPartSearchDirs();
     static QString _fallbackDesktopDownloadsRoot();
 
+    // A folder that is there and can be listed.
+    static bool isFolderReachable(const QString &path);
+    // A folder that is there or could be made in one that is: a folder whose
+    // parent is gone (an unplugged drive) is never made again from scratch.
+    static bool canBeMade(const QString &path);
+
     // The synchronous forms of the getters above, for code that cannot wait
     // (all lookups are done by init). They throw FolderError like the tasks.
     static QString documentsDirSync();

@@ -325,11 +325,11 @@ QJsonArray DesktopStorageService::readHistory(JsonStateFile &file)
     return entries;
 }
 
-QCoro::Task<> DesktopStorageService::saveToHistory(HistoryRecord record)
+QCoro::Task<bool> DesktopStorageService::saveToHistory(HistoryRecord record)
 {
     const std::optional<QString> filePath = historyFilePath();
     if (!filePath)
-        co_return;
+        co_return false;
     JsonStateFile file(*filePath);
     const QJsonArray stored = readHistory(file);
 
@@ -362,7 +362,7 @@ QCoro::Task<> DesktopStorageService::saveToHistory(HistoryRecord record)
         if (!samePath && !sameAlbum && !sameUrl)
             list.append(old);
     }
-    file.save(QJsonDocument(list));
+    co_return file.save(QJsonDocument(list));
 }
 
 QCoro::Task<bool> DesktopStorageService::deleteHistoryItem(std::optional<QString> albumDir,
@@ -419,8 +419,21 @@ QCoro::Task<QString> DesktopStorageService::scanAndSyncHistory()
         // Without the folder only the stored thumbnails are reused.
     }
     const QJsonArray stored = readHistory(file);
-    HistoryScan scan(stored, thumbnailsDir);
     const QString rootPath = AppPaths::getBaseDownloadsRootSync();
+    if (!AppPaths::isFolderReachable(rootPath)) {
+        // An unplugged drive or a removed folder lists as empty: the history
+        // keeps what it knew of that root (titles, links) until it is back,
+        // and the file is left as it is.
+        QJsonArray known;
+        for (const QJsonValue &value : stored) {
+            const QJsonObject entry = value.toObject();
+            const QString albumDir = textOf(entry, kAlbumDir);
+            if (liesInside(rootPath, albumDir.isEmpty() ? textOf(entry, kPath) : albumDir))
+                known.append(entry);
+        }
+        co_return QString::fromUtf8(QJsonDocument(known).toJson(QJsonDocument::Compact));
+    }
+    HistoryScan scan(stored, thumbnailsDir);
     const QDir root(rootPath);
     for (const char *folder : {"VideoDownloader", "TelegramDownloader", "AudioDownloader"})
         scan.scanFolder(root.filePath(QLatin1String(folder)));

@@ -43,7 +43,7 @@ const QJsonObject &DesktopStorageService::prefs()
     return *m_prefsCache;
 }
 
-void DesktopStorageService::apply(const QList<QPair<QString, std::optional<QJsonValue>>> &values)
+bool DesktopStorageService::apply(const QList<QPair<QString, std::optional<QJsonValue>>> &values)
 {
     prefs();
     for (const auto &[key, value] : values) {
@@ -52,14 +52,14 @@ void DesktopStorageService::apply(const QList<QPair<QString, std::optional<QJson
         else
             m_prefsCache->remove(key);
     }
-    save();
+    return save();
 }
 
-void DesktopStorageService::save()
+bool DesktopStorageService::save()
 {
     if (!m_file)
-        return; // the app-data folder could not be created: the write fails silently
-    m_file->save(QJsonDocument(*m_prefsCache));
+        return false; // the app-data folder could not be created
+    return m_file->save(QJsonDocument(*m_prefsCache));
 }
 
 QCoro::Task<> DesktopStorageService::init()
@@ -117,16 +117,14 @@ QCoro::Task<std::optional<qint64>> DesktopStorageService::getPref<qint64>(QStrin
     co_return readPref<qint64>(key);
 }
 
-QCoro::Task<> DesktopStorageService::setPref(QString key, std::optional<QJsonValue> value)
+QCoro::Task<bool> DesktopStorageService::setPref(QString key, std::optional<QJsonValue> value)
 {
-    apply({{key, value}});
-    co_return;
+    co_return apply({{key, value}});
 }
 
-QCoro::Task<> DesktopStorageService::setMultiplePrefs(QList<QPair<QString, std::optional<QJsonValue>>> values)
+QCoro::Task<bool> DesktopStorageService::setMultiplePrefs(QList<QPair<QString, std::optional<QJsonValue>>> values)
 {
-    apply(values);
-    co_return;
+    co_return apply(values);
 }
 
 QCoro::Task<> DesktopStorageService::setLocalBanStatus(QString banReason, bool isBanned)

@@ -47,8 +47,9 @@ public:
     QCoro::Task<std::optional<T>> getPref(QString key);
 
     // A value of none removes the key.
-    QCoro::Task<> setPref(QString key, std::optional<QJsonValue> value);
-    QCoro::Task<> setMultiplePrefs(QList<QPair<QString, std::optional<QJsonValue>>> values);
+    // Both answer whether the file was written; the value in memory changes either way.
+    QCoro::Task<bool> setPref(QString key, std::optional<QJsonValue> value);
+    QCoro::Task<bool> setMultiplePrefs(QList<QPair<QString, std::optional<QJsonValue>>> values);
 
     QCoro::Task<> setLocalBanStatus(QString banReason, bool isBanned);
     QCoro::Task<QVariantMap> getLocalBanStatus();
@@ -59,7 +60,7 @@ public:
 
     // The synchronous core of the operations above (the load is synchronous).
     const QJsonObject &prefs();
-    void apply(const QList<QPair<QString, std::optional<QJsonValue>>> &values);
+    bool apply(const QList<QPair<QString, std::optional<QJsonValue>>> &values);
 
     static QString prefsFileName() { return QStringLiteral("desktop_prefs.json"); }
 
@@ -70,7 +71,8 @@ public:
 
     // History. Each operation reads, changes and rewrites the file with no
     // wait in between, so overlapping calls cannot interleave.
-    QCoro::Task<> saveToHistory(HistoryRecord record);
+    // false when the file could not be written (the old one stays as it was).
+    QCoro::Task<bool> saveToHistory(HistoryRecord record);
     // Forgets the matching entries and deletes their files, but only inside the
     // current downloads root. False when the history could not be written.
     QCoro::Task<bool> deleteHistoryItem(std::optional<QString> albumDir, std::optional<QString> path,
@@ -91,7 +93,7 @@ public:
 
 private:
     DesktopStorageService() = default;
-    void save();
+    bool save();
     std::optional<QString> historyFilePath();
     QJsonArray readHistory(JsonStateFile &file);
 

@@ -40,7 +40,14 @@ bool JsonStateFile::save(const QJsonDocument &document, QJsonDocument::JsonForma
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(document.toJson(format));
+    // QSaveFile forgets a write error of its buffer's last flush at commit and
+    // renames the short file over the old one (a full disk left 0 bytes), so
+    // the flush is made and checked here first.
+    const QByteArray bytes = document.toJson(format);
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 

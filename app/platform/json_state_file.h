@@ -30,7 +30,8 @@ public:
     // object belongs): keep it aside like a file that did not parse.
     void markCorrupt() { m_keepAsideBeforeSave = true; }
 
-    // Writes the whole document through QSaveFile; false when that failed.
+    // Writes the whole document through QSaveFile; false when that failed,
+    // and then the old file is left as it was.
     bool save(const QJsonDocument &document, QJsonDocument::JsonFormat format = QJsonDocument::Compact);
 
     static QString corruptCopyPath(const QString &path, const QDateTime &when);

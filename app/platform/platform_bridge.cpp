@@ -380,6 +380,13 @@ PlatformBridge &PlatformBridge::instance()
     return bridge;
 }
 
+QStringList PlatformBridge::methodNames()
+{
+    QStringList names = methodTable().keys();
+    names.sort();
+    return names;
+}
+
 QCoro::Task<QVariant> PlatformBridge::invoke(QString method, QVariantMap arguments)
 {
     const Row row = methodTable().value(method);

@@ -32,6 +32,8 @@ public:
     static PlatformBridge &instance();
 
     QCoro::Task<QVariant> invoke(QString method, QVariantMap arguments = {});
+    // The names invoke answers, sorted.
+    static QStringList methodNames();
 
     // invoke with the reply cast to T (QString, bool, qint64, double,
     // QVariantMap or QVariantList): none stays none, a reply of another type

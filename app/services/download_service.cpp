@@ -263,10 +263,14 @@ QCoro::Task<> DownloadService::shareFile(QString path, QString packageName)
     co_await invoke(QStringLiteral("shareFile"), std::move(arguments));
 }
 
-QCoro::Task<> DownloadService::openMediaFile(QString path)
+QCoro::Task<bool> DownloadService::openMediaFile(QString path)
 {
     QVariantMap arguments{{QStringLiteral("path"), path}};
-    co_await invokeIgnoringFailure(QStringLiteral("openFile"), std::move(arguments));
+    try {
+        co_return (co_await invoke(QStringLiteral("openFile"), std::move(arguments))) == QVariant(true);
+    } catch (...) {
+        co_return false;
+    }
 }
 
 void DownloadService::setInvokerForTesting(Invoker invoker)

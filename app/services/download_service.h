@@ -73,7 +73,9 @@ public:
     QCoro::Task<> autoUpdateEngine();
     // Failures reach the caller.
     QCoro::Task<> shareFile(QString path, QString packageName);
-    QCoro::Task<> openMediaFile(QString path);
+    // Whether the file could be opened (false for a missing file or one that
+    // no program takes).
+    QCoro::Task<bool> openMediaFile(QString path);
 
     static QString noEngineReplyMessage() { return QStringLiteral("لم يتم استلام استجابة من المحرك"); }
 

@@ -47,7 +47,7 @@ QString MyApp::windowTitleText()
 void MyApp::keyPressEvent(QKeyEvent *event)
 {
     // Back keys that reached the window itself (focus outside the navigator).
-    if (AppNavigator::isBackKey(event) && m_navigator->back())
+    if (m_navigator->handleKey(event))
         return;
     QWidget::keyPressEvent(event);
 }

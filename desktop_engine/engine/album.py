@@ -6,7 +6,7 @@ import os
 import shutil
 import time
 
-from . import folders, http_fetch, texts
+from . import folders, http_fetch, texts, ytdl
 from .inspection import as_text
 from .jobs import Job, StopRequested
 from .progress import ProgressReporter
@@ -50,6 +50,8 @@ def download_album(ctx, params):
     title = as_text(params.get("title")).strip() or "gallery_photos"
     if not folders.valid_root(root):
         return error_result(texts.BAD_OUTPUT_PATH)
+    if not folders.reachable_root(root):
+        return error_result(texts.ROOT_MISSING, root)
     if not images and not music:
         return error_result(texts.ALBUM_NO_ITEMS)
     job = ctx.jobs.start(post_url, "album")
@@ -69,7 +71,10 @@ class _Album:
         self.bytes_before = 0
 
     def fetch(self, images, music):
-        album_dir = self._new_folder()
+        try:
+            album_dir = self._new_folder()
+        except OSError as exc:
+            return self._write_failure(exc)
         count = len(images) + (1 if music else 0)
         width = max(2, len(str(len(images))))
         media, audio, failed = [], "", 0
@@ -83,6 +88,9 @@ class _Album:
             if music:
                 audio = self._fetch_one(music, album_dir, "audio", _AUDIO_TYPES, "mp3", len(images), count) or ""
                 failed += 0 if audio else 1
+        except OSError as exc:  # a full disk fails every item after it: one answer names it
+            self._remove_folder(album_dir)
+            return self._write_failure(exc)
         except StopRequested as stop:
             if stop.reason == Job.CANCEL:
                 self._remove_folder(album_dir)
@@ -95,6 +103,10 @@ class _Album:
             self._remove_folder(album_dir)
             return error_result(texts.ALBUM_FAILED)
         return self._result(album_dir, media, audio, failed)
+
+    def _write_failure(self, exc):
+        message = ytdl.classify_failure(exc, os.path.join(self.root, folders.VIDEO_FOLDER))[1]
+        return error_result(message or texts.DISK_ERROR, ytdl.error_text(exc))
 
     def _result(self, album_dir, media, audio, failed):
         paths = media + ([audio] if audio else [])
@@ -144,6 +156,10 @@ class _Album:
                                          self.job.check)
         except StopRequested:
             raise
+        except OSError as exc:
+            if exc.errno in ytdl.NO_SPACE_ERRNOS:
+                raise
+            return None
         except Exception:
             return None
         self.bytes_before += folders.file_size(path)

@@ -16,6 +16,12 @@ def valid_root(root):
     return isinstance(root, str) and root.strip() != "" and os.path.isabs(root.strip())
 
 
+def reachable_root(root):
+    """The root is there, or can be made in a folder that is: a root whose
+    parent is gone (an unplugged drive) is never made again from scratch."""
+    return os.path.isdir(root) or os.path.isdir(os.path.dirname(os.path.normpath(root)))
+
+
 def kind_folder(root, name, create=True):
     path = os.path.join(root, name)
     if create:

@@ -7,7 +7,7 @@ import urllib.request
 
 USER_AGENT = ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 "
               "(KHTML, like Gecko) Chrome/120.0 Safari/537.36")
-TIMEOUT = 20
+DEFAULT_TIMEOUT = 20
 MAX_ITEM_BYTES = 2 << 30
 _CHUNK = 256 * 1024
 
@@ -17,6 +17,16 @@ _REFERERS = (
     ("instagram.com", "https://www.instagram.com/"),
     ("pinterest.", "https://www.pinterest.com/"),
 )
+
+
+def network_timeout():
+    """Seconds a connection or a read may stall; VELMO_ENGINE_NETWORK_TIMEOUT
+    overrides the default (tests make a stall end quickly)."""
+    try:
+        value = float(os.environ.get("VELMO_ENGINE_NETWORK_TIMEOUT", ""))
+    except ValueError:
+        return DEFAULT_TIMEOUT
+    return value if value > 0 else DEFAULT_TIMEOUT
 
 
 def is_web_url(url):
@@ -60,7 +70,7 @@ def open_url(url, referer=None, method="GET"):
     headers = {"User-Agent": USER_AGENT, "Accept": "*/*"}
     if referer:
         headers["Referer"] = referer
-    return _opener.open(urllib.request.Request(url.strip(), headers=headers, method=method), timeout=TIMEOUT)
+    return _opener.open(urllib.request.Request(url.strip(), headers=headers, method=method), timeout=network_timeout())
 
 
 def content_type(response):

@@ -47,7 +47,7 @@ def failure_result(exc, url, fallback):
     result = {
         "status": "ERROR",
         "message": message,
-        "error": f"{message}\n{detail}" if detail else message,
+        "error": texts.with_detail(message, detail),
         "platform": ytdl.platform_name({}, url),
         "is_youtube": False,
     }

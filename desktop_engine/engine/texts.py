@@ -4,11 +4,19 @@ import datetime
 import math
 
 # Failures, by kind. The app shows these to the user unchanged.
-BAD_URL = "الرابط غير صالح، تأكد أنه يبدأ بـ http:// أو https://"
+BAD_URL = "الرابط غير صالح، تأكد أنه يبدأ بـ \u2066http://\u2069 أو \u2066https://\u2069"
 BAD_OUTPUT_PATH = "مسار حفظ التنزيلات غير صالح"
+ROOT_MISSING = "مجلد التنزيلات غير موجود، أعد توصيل القرص الذي يحمله أو اختر مجلداً آخر من الإعدادات"
 PRIVATE_OR_UNAVAILABLE = "هذا المنشور خاص أو محذوف أو غير متاح"
 UNSUPPORTED = "هذا الرابط غير مدعوم أو لا يحتوي على وسائط قابلة للتحميل"
 NETWORK = "تعذر الاتصال بالموقع، تحقق من اتصالك بالإنترنت ثم أعد المحاولة"
+NOT_FOUND = "لم يُعثر على شيء في هذا الرابط، تأكد أنه صحيح وأن المحتوى ما زال منشوراً"
+FORBIDDEN = "رفض الموقع الوصول إلى هذا الرابط، قد يكون المحتوى محمياً أو غير متاح في بلدك"
+RATE_LIMITED = "يرفض الموقع الطلبات مؤقتاً لكثرتها، أعد المحاولة بعد قليل"
+SERVER_ERROR = "يواجه الموقع عطلاً في خادمه حالياً، أعد المحاولة لاحقاً"
+HTTP_REFUSED = "رفض الموقع هذا الطلب، تأكد من الرابط ثم أعد المحاولة"
+REFUSED = "رفض الخادم الاتصال، تأكد من الرابط أو أعد المحاولة لاحقاً"
+TIMEOUT = "انتهت مهلة انتظار رد الموقع، تحقق من اتصالك بالإنترنت ثم أعد المحاولة"
 INSPECT_FAILED = "تعذر جلب وسائط هذا الرابط، تأكد أنه عام وصحيح."
 DOWNLOAD_FAILED = "تعذر تنزيل الفيديو من الرابط المحدد"
 FORMAT_UNAVAILABLE = "الجودة المطلوبة غير متاحة لهذا الفيديو"
@@ -16,6 +24,8 @@ UNSAFE_FILE_TYPE = "نوع الملف الذي يقدمه الموقع غير م
 ALREADY_DOWNLOADING = "هذا الرابط قيد التنزيل حالياً"
 NO_FFMPEG = "لم يُعثر على FFmpeg، وهو لازم لهذه العملية"
 DISK_ERROR = "تعذر الكتابة في مجلد التنزيلات، تحقق من المساحة والصلاحيات"
+NO_SPACE_IN = "لا توجد مساحة كافية على القرص لحفظ التنزيل في المجلد "
+CANNOT_WRITE_IN = "لا يسمح النظام بالكتابة في المجلد "
 UNEXPECTED = "حدث خطأ غير متوقع في محرك التنزيل"
 UNKNOWN_ACTION = "إجراء غير معروف: "
 
@@ -33,6 +43,18 @@ STAGE_MERGE = "المرحلة: دمج الصورة والصوت في ملف وا
 STAGE_FIXUP = "المرحلة: إصلاح الملف بعد التنزيل..."
 STAGE_CONVERT = "المرحلة: معالجة الملف بعد التنزيل..."
 STAGE_SECTION = "المرحلة: تنزيل واقتطاع الجزء المحدد..."
+
+
+def isolate(text):
+    """A left-to-right value (a path, an English detail) kept whole inside
+    right-to-left text: without the isolate its brackets and stops move."""
+    return "\u2066" + text + "\u2069"
+
+
+def with_detail(message, detail):
+    """The Arabic sentence, then the technical detail on a line of its own."""
+    detail = " ".join((detail or "").split())
+    return f"{message}\n{isolate(detail)}" if detail else message
 
 
 def size_mb_text(num_bytes):

@@ -25,7 +25,7 @@ def as_seconds(value):
 
 
 def error_result(message, detail="", code=None):
-    result = {"status": "ERROR", "message": message, "error": detail or message}
+    result = {"status": "ERROR", "message": message, "error": texts.with_detail(message, detail)}
     if code:
         result["error_code"] = code
     return result
@@ -40,6 +40,8 @@ def download_video(ctx, params):
         return error_result(texts.BAD_URL)
     if not folders.valid_root(root):
         return error_result(texts.BAD_OUTPUT_PATH)
+    if not folders.reachable_root(root):
+        return error_result(texts.ROOT_MISSING, root)
     if start < 0 or end < 0 or (end and end <= start):
         return error_result(texts.TRIM_BAD_RANGE)
     job = ctx.jobs.start(url, "video", exclusive=True)
@@ -57,6 +59,7 @@ class VideoDownload:
         self.format_id = format_id
         self.trim = (start, end) if (start or end) else None
         self.title = ""
+        self.folder = root  # where the file is being written, named by a failure to write it
         self.part_path = ""
         self.touched = set()
         self.expected = []
@@ -77,10 +80,11 @@ class VideoDownload:
                 direct = self._direct_image()
                 if direct:
                     return direct
-            code, message = ytdl.classify_failure(exc)
+            code, message = ytdl.classify_failure(exc, self.folder)
             return error_result(message or texts.DOWNLOAD_FAILED, ytdl.error_text(exc), code)
-        except OSError:
-            return error_result(texts.DISK_ERROR)
+        except OSError as exc:
+            message = ytdl.classify_failure(exc, self.folder)[1]
+            return error_result(message or texts.DISK_ERROR, ytdl.error_text(exc))
         finally:
             self.reporter.close()
 
@@ -112,6 +116,7 @@ class VideoDownload:
                 return error_result(texts.UNSAFE_FILE_TYPE)
             audio_only = all(ytdl.media_kind(p) == "audio" for p in parts)
             home = folders.kind_folder(self.root, folders.AUDIO_FOLDER if audio_only else folders.VIDEO_FOLDER)
+            self.folder = home
             temp = os.path.join(self.root if audio_only else home, folders.TEMP_FOLDER)
             ydl.params["paths"] = {"home": home, "temp": temp}
             # The app knows audio files by .m4a; an MP4 holding only sound is one.

@@ -1,8 +1,10 @@
 """What inspection and download share of yt-dlp: options, instances, media kinds,
 site names and the reading of its failures."""
 
+import errno
 import os
 import re
+import socket
 import threading
 import time
 import urllib.parse
@@ -10,7 +12,7 @@ import urllib.parse
 import yt_dlp
 from yt_dlp.utils import DownloadCancelled
 
-from . import texts, tools
+from . import http_fetch, texts, tools
 from .jobs import StopRequested
 
 IMAGE_EXTS = {"jpg", "jpeg", "png", "webp", "gif"}
@@ -49,7 +51,7 @@ def base_options():
         "no_color": True,
         "logger": _SilentLogger(),
         "consoletitle": False,
-        "socket_timeout": 20,
+        "socket_timeout": http_fetch.network_timeout(),
         "retries": 5,
         "fragment_retries": 5,
         "noplaylist": True,
@@ -195,32 +197,94 @@ _PRIVATE = re.compile(
     r"private|login required|log in to|sign in to|requires authentication|members[- ]only|"
     r"video unavailable|(?:video|post|content|media|page|tweet|reel|story|account) (?:is |has been )?"
     r"(?:not |no longer )?(?:available|unavailable)|isn't available|has been removed|been deleted|"
-    r"does not exist|http error 404|http error 410|account .*terminated",
+    r"account .*terminated",
     re.IGNORECASE)
+_HTTP_STATUS = re.compile(r"HTTP Error (\d{3})", re.IGNORECASE)
+_TIMEOUT = re.compile(r"timed out|timeout", re.IGNORECASE)
+_REFUSED = re.compile(r"connection refused", re.IGNORECASE)
 _NETWORK = re.compile(
-    r"urlopen error|timed out|connection refused|connection reset|name or service not known|"
+    r"urlopen error|connection reset|name or service not known|"
     r"temporary failure in name resolution|network is unreachable|no route to host|"
     r"remote end closed connection|ssl",
     re.IGNORECASE)
+_NO_SPACE = re.compile(r"no space left|disk quota exceeded|\[errno (?:28|122)\]", re.IGNORECASE)
+NO_SPACE_ERRNOS = {errno.ENOSPC, errno.EDQUOT}
+_NOT_WRITABLE_ERRNOS = {errno.EACCES, errno.EPERM, errno.EROFS}
 
 
 def error_text(exc):
-    """The failure's own words, without yt-dlp's prefixes and colours."""
+    """The failure's own words, without yt-dlp's prefixes, colours and repeats."""
     text = _ANSI.sub("", str(getattr(exc, "msg", None) or exc)).strip()
     text = re.sub(r"^(ERROR:\s*)+", "", text)
     text = re.sub(r";\s*please report this issue.*$", "", text, flags=re.IGNORECASE | re.DOTALL)
-    return text.strip()[:400]
+    text = re.sub(r"\s*\(caused by .*\)\s*$", "", text, flags=re.DOTALL)
+    text = re.sub(r"^(\[[^\]]+\]\s*)None:\s*", r"\1", text)
+    return " ".join(text.split())[:400]
 
 
-def classify_failure(exc):
-    """(error_code or None, Arabic message) for a failed extraction or download."""
+def _causes(exc):
+    """The exception and what it came from: yt-dlp wraps the network or file
+    error in one or two of its own."""
+    seen, chain = set(), []
+    while exc is not None and id(exc) not in seen and len(chain) < 8:
+        seen.add(id(exc))
+        chain.append(exc)
+        exc = ((getattr(exc, "exc_info", None) or (None, None))[1] or getattr(exc, "cause", None)
+               or getattr(exc, "reason", None) or exc.__cause__ or exc.__context__)
+        if not isinstance(exc, BaseException):
+            break
+    return chain
+
+
+def _http_status(chain, text):
+    for exc in chain:
+        if type(exc).__name__ == "HTTPError":
+            status = getattr(exc, "status", None) or getattr(exc, "code", None)
+            if isinstance(status, int):
+                return status
+    match = _HTTP_STATUS.search(text)
+    return int(match.group(1)) if match else None
+
+
+def _errno(chain, wanted):
+    return any(isinstance(exc, OSError) and exc.errno in wanted for exc in chain)
+
+
+def _http_message(status):
+    if status in (404, 410):
+        return texts.NOT_FOUND
+    if status in (401, 403, 451):
+        return texts.FORBIDDEN
+    if status == 429:
+        return texts.RATE_LIMITED
+    if status >= 500:
+        return texts.SERVER_ERROR
+    return texts.HTTP_REFUSED
+
+
+def classify_failure(exc, folder=""):
+    """(error_code or None, Arabic message or None) for a failed extraction or
+    download; folder is where the download was being written."""
     text = error_text(exc)
+    chain = _causes(exc)
+    place = texts.isolate(folder) if folder else ""
+    if _errno(chain, NO_SPACE_ERRNOS) or _NO_SPACE.search(text):
+        return None, (texts.NO_SPACE_IN + place) if place else texts.DISK_ERROR
+    if place and _errno(chain, _NOT_WRITABLE_ERRNOS):
+        return None, texts.CANNOT_WRITE_IN + place
     if isinstance(exc, yt_dlp.utils.UnsupportedError) or "unsupported url" in text.lower():
         return None, texts.UNSUPPORTED
     if "requested format is not available" in text.lower():
         return None, texts.FORMAT_UNAVAILABLE
     if _PRIVATE.search(text):
         return "PRIVATE_OR_UNAVAILABLE", texts.PRIVATE_OR_UNAVAILABLE
+    status = _http_status(chain, text)
+    if status and status >= 400:
+        return None, _http_message(status)
+    if any(isinstance(e, (TimeoutError, socket.timeout)) for e in chain) or _TIMEOUT.search(text):
+        return None, texts.TIMEOUT
+    if any(isinstance(e, ConnectionRefusedError) for e in chain) or _REFUSED.search(text):
+        return None, texts.REFUSED
     if _NETWORK.search(text):
         return None, texts.NETWORK
     return None, None

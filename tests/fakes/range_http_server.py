@@ -8,6 +8,10 @@ prints the port it listens on as its first line of standard output, then serves
 until it is killed. With --log, every request is appended to FILE as one JSON
 line {"method", "path", "range"}.
 
+Two paths stand for failures rather than files: /status/NNN answers with that
+HTTP status, and /stall/... takes the request and never answers it (until the
+server stops), for time-outs.
+
 From Python:
     with RangeHttpServer(directory, throttle_bytes_per_sec=N) as server:
         url = server.url("clip.mp4")
@@ -30,6 +34,7 @@ from http import HTTPStatus
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 _RANGE_RE = re.compile(r"^bytes=(\d*)-(\d*)$")
+_STATUS_RE = re.compile(r"^/status/([1-5]\d\d)(?:/|$)")
 _CHUNK = 64 * 1024
 
 
@@ -79,6 +84,15 @@ class _Handler(BaseHTTPRequestHandler):
     def _serve(self, send_body):
         range_header = self.headers.get("Range")
         self.server.record(self.command, self.path, range_header)
+        wanted_path = urllib.parse.urlsplit(self.path).path
+        status = _STATUS_RE.match(wanted_path)
+        if status:
+            self._send_plain(HTTPStatus(int(status.group(1))), b"failure on request\n", send_body)
+            return
+        if wanted_path.startswith("/stall/"):
+            self.server.stopping.wait()
+            self.close_connection = True
+            return
         path = self._local_path()
         if path is None or not os.path.isfile(path):
             self._send_plain(HTTPStatus.NOT_FOUND, b"not found\n", send_body)
@@ -149,6 +163,7 @@ class _Server(ThreadingHTTPServer):
         self.directory = os.path.abspath(directory)
         self.throttle_bytes_per_sec = int(throttle_bytes_per_sec or 0)
         self.requests = []
+        self.stopping = threading.Event()
         self._log_path = log_path
         self._lock = threading.Lock()
 
@@ -197,6 +212,7 @@ class RangeHttpServer:
         return self
 
     def stop(self):
+        self._server.stopping.set()
         self._server.shutdown()
         self._server.server_close()
 

@@ -200,7 +200,10 @@ class EngineTestFolder:
 
 class ServedEngineTest(unittest.TestCase):
     """One engine and one local server per test class, serving the files that
-    the class's serve() puts into its folder."""
+    the class's serve() puts into its folder; engine_env is added to the
+    engine's environment."""
+
+    engine_env = {}
 
     @classmethod
     def serve(cls, folder):
@@ -211,7 +214,7 @@ class ServedEngineTest(unittest.TestCase):
         cls.folder = EngineTestFolder()
         cls.serve(cls.folder)
         cls.server = RangeHttpServer(cls.folder.served).start()
-        cls.engine = EngineProcess(cls.folder.home)
+        cls.engine = EngineProcess(cls.folder.home, cls.engine_env)
         cls.engine.wait_ready()
 
     @classmethod
@@ -219,6 +222,24 @@ class ServedEngineTest(unittest.TestCase):
         cls.engine.stop()
         cls.server.stop()
         cls.folder.remove()
+
+
+class SmallTmpfs:
+    """A tiny file system of its own, to fill up: needs root (CI runs the tests
+    as root); raises unittest.SkipTest where it cannot be mounted."""
+
+    def __init__(self, path, size="256k"):
+        self.path = path
+        os.makedirs(path, exist_ok=True)
+        if os.geteuid() != 0:
+            raise unittest.SkipTest("mounting a small tmpfs to fill up needs root")
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size},mode=0755", "tmpfs", path],
+                                 capture_output=True, text=True)
+        if mounted.returncode != 0:
+            raise unittest.SkipTest("cannot mount a tmpfs here: " + mounted.stderr.strip())
+
+    def unmount(self):
+        subprocess.run(["umount", "-l", self.path], capture_output=True)
 
 
 def files_under(folder):

@@ -68,7 +68,6 @@ class BridgeCliTest(unittest.TestCase):
 
     def test_replies_and_exit_codes(self):
         self.assertEqual(self.user.run("getSavedLinks")[:2], (0, ["[]"]))
-        self.assertEqual(self.user.run("GetSavedLinks")[:2], (0, [None]))
         self.assertEqual(self.user.run("setSeenDialogId", '{"dialogId": "d-1"}')[:2], (0, [True]))
         self.assertEqual(self.user.run("getSeenDialogId")[:2], (0, ["d-1"]))
         with open(self.user.app_data("desktop_prefs.json"), encoding="utf-8") as f:
@@ -79,6 +78,23 @@ class BridgeCliTest(unittest.TestCase):
         self.assertEqual((code, lines), (1, []))
         self.assertEqual(self.user.run("getSavedLinks", "[1]")[0], 2)
         self.assertEqual(self.user.run()[0], 2)
+
+    def test_help_and_unknown_methods(self):
+        def run_raw(*arguments):
+            return subprocess.run([CLI, *arguments], env=self.user.env, cwd=self.user.home, capture_output=True,
+                                  timeout=WAIT, stdin=subprocess.DEVNULL, text=True)
+
+        shown = run_raw("--help")
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        self.assertTrue(shown.stdout.startswith("usage: velmo_bridge_cli METHOD"), shown.stdout)
+        self.assertIn("getSavedLinks", shown.stdout)
+        for method in ("GetSavedLinks", "noSuchMethod"):  # names are compared exactly
+            with self.subTest(method=method):
+                refused = run_raw(method)
+                self.assertEqual(refused.returncode, 2)
+                self.assertEqual(refused.stdout, "")
+                self.assertIn("unknown method: " + method, refused.stderr)
+                self.assertIn("usage: velmo_bridge_cli", refused.stderr)
 
 
 if __name__ == "__main__":

@@ -66,7 +66,7 @@ class EngineInspectTest(ServedEngineTest):
 
     def test_failures(self):
         cases = [
-            ("missing.mp4", "PRIVATE_OR_UNAVAILABLE"),  # removed media: no self-heal will bring it back
+            ("missing.mp4", None),  # a 404 reads as not found, not as a private post
             ("empty.html", None),
         ]
         for name, code in cases:

@@ -73,7 +73,7 @@ class FailuresTest(unittest.TestCase):
             ("ERROR: [youtube] abc: Private video. Sign in if you've been granted access", private),
             ("ERROR: [youtube] abc: Video unavailable. This video has been removed by the uploader", private),
             ("ERROR: [Instagram] abc: This content isn't available", private),
-            ("ERROR: Unable to download webpage: HTTP Error 404: Not Found", private),
+            ("ERROR: Unable to download webpage: HTTP Error 404: Not Found", None),  # not found is not private
             ("ERROR: [TikTok] 123: Unable to extract universal data for rehydration", None),
             ("ERROR: Unable to download webpage: HTTP Error 503: Service Unavailable", None),
             ("ERROR: Unable to download webpage: <urlopen error [Errno -2] Name or service not known>", None),
@@ -84,6 +84,28 @@ class FailuresTest(unittest.TestCase):
         self.assertEqual(ytdl.classify_failure(yt_dlp.utils.DownloadError(cases[-1][0]))[1], texts.NETWORK)
         self.assertEqual(ytdl.classify_failure(yt_dlp.utils.DownloadError("ERROR: Unsupported URL: x"))[1],
                          texts.UNSUPPORTED)
+        worded = [
+            (yt_dlp.utils.DownloadError("ERROR: Unable to download webpage: HTTP Error 410: Gone"), texts.NOT_FOUND),
+            (yt_dlp.utils.DownloadError("ERROR: unable to download video data: HTTP Error 429: Too Many Requests"),
+             texts.RATE_LIMITED),
+            (yt_dlp.utils.DownloadError("ERROR: [generic] x: Unable to download webpage: The read operation timed out"),
+             texts.TIMEOUT),
+            (OSError(28, "No space left on device"), texts.DISK_ERROR),  # no folder to name
+        ]
+        for error, message in worded:
+            with self.subTest(error=str(error)):
+                self.assertEqual(ytdl.classify_failure(error)[1], message)
+        self.assertEqual(ytdl.classify_failure(OSError(122, "Disk quota exceeded"), "/media/d")[1],
+                         texts.NO_SPACE_IN + texts.isolate("/media/d"))
+        try:  # as yt-dlp reports it: its own error raised while the file error is handled
+            try:
+                raise PermissionError(13, "Permission denied")
+            except OSError:
+                raise yt_dlp.utils.DownloadError("ERROR: unable to open for writing: [Errno 13] Permission denied",
+                                                 sys.exc_info())
+        except yt_dlp.utils.DownloadError as wrapped:
+            self.assertEqual(ytdl.classify_failure(wrapped, "/media/d")[1],
+                             texts.CANNOT_WRITE_IN + texts.isolate("/media/d"))
 
     def test_error_text_drops_prefixes_and_colours(self):
         error = yt_dlp.utils.DownloadError("\x1b[0;31mERROR:\x1b[0m [x] y: broken; please report this issue on ...")

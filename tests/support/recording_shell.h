@@ -19,7 +19,7 @@ public:
     bool openPath(const QString &path) override
     {
         calls.append(QStringLiteral("open ") + path);
-        return true;
+        return opens;
     }
     bool revealFile(const QString &path) override
     {
@@ -28,4 +28,5 @@ public:
     }
 
     QStringList calls;
+    bool opens = true; // false: no program takes what openPath is given
 };

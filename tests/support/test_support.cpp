@@ -125,8 +125,9 @@ QByteArray makeZipArchive(const QJsonArray &entries, const QString &comment)
 int runningAnimations(const QObject *root)
 {
     int running = 0;
+    // Endless ones (a spinner, a moving strip) never settle and are not counted.
     for (const QAbstractAnimation *animation : root->findChildren<QAbstractAnimation *>())
-        running += animation->state() == QAbstractAnimation::Running ? 1 : 0;
+        running += animation->state() == QAbstractAnimation::Running && animation->loopCount() >= 0 ? 1 : 0;
     return running;
 }
 

@@ -88,8 +88,9 @@ private:
 // The animations below root (its own and its children's) that are running now.
 int runningAnimations(const QObject *root);
 
-// Waits until no animation below root runs (transitions, slides, fades), so a
-// screenshot or a check sees the settled look; false when they kept running.
+// Waits until no animation below root runs (transitions, slides, fades; not
+// the endless spinners), so a screenshot or a check sees the settled look;
+// false when they kept running.
 bool waitForAnimations(const QObject *root, int timeoutMs = 20000);
 
 // Saves a screenshot as PNG, refusing a picture that shows nothing: false when

@@ -59,9 +59,22 @@ QCoro::Task<> waitMs(int ms)
 
 } // namespace
 
+QString bridgeCliUsage()
+{
+    return QStringLiteral("usage: velmo_bridge_cli METHOD [JSON-ARGUMENTS] [--events-ms N]\n"
+                          "Runs one platform call as the app makes it and prints the reply as one JSON line;\n"
+                          "with --events-ms, also every event that arrives for N ms after it.\n"
+                          "methods: ")
+        + PlatformBridge::methodNames().join(QStringLiteral(", "));
+}
+
 std::optional<BridgeCliRequest> BridgeCliRequest::parse(const QStringList &arguments, QString *error)
 {
     BridgeCliRequest request;
+    if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
+        request.help = true;
+        return request;
+    }
     QStringList positional;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments[i] != QLatin1String("--events-ms")) {
@@ -78,10 +91,14 @@ std::optional<BridgeCliRequest> BridgeCliRequest::parse(const QStringList &argum
         ++i;
     }
     if (positional.isEmpty() || positional.size() > 2) {
-        *error = QStringLiteral("usage: velmo_bridge_cli METHOD [JSON-ARGUMENTS] [--events-ms N]");
+        *error = bridgeCliUsage();
         return std::nullopt;
     }
     request.method = positional[0];
+    if (!PlatformBridge::methodNames().contains(request.method)) {
+        *error = QStringLiteral("unknown method: ") + request.method + QLatin1Char('\n') + bridgeCliUsage();
+        return std::nullopt;
+    }
     if (positional.size() == 2) {
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(positional[1].toUtf8(), &parseError);

@@ -22,5 +22,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 2;
     }
+    if (request->help) {
+        std::fprintf(stdout, "%s\n", bridgeCliUsage().toLocal8Bit().constData());
+        return 0;
+    }
     return QCoro::waitFor(runBridgeCli(*request));
 }
