@@ -65,7 +65,7 @@ start_local_backend() {
   key="$(/usr/bin/python3 -c 'import secrets, string; a = string.ascii_letters + string.digits + "_"; print("sb_publishable_" + "".join(secrets.choice(a) for _ in range(31)))')"
   token="$(/usr/bin/python3 -c 'import secrets; print(secrets.token_urlsafe(24))')"
   local parent=$$
-  /usr/bin/python3 "$ROOT/local_backend/server.py" --key "$key" --admin-token "$token" \
+  /usr/bin/python3 "$ROOT/local_backend/server.py" "--key=$key" "--admin-token=$token" \
     --db "$dir/rows.sqlite" --files-dir "$dir/files" --exit-with-stdin \
     < <(while kill -0 "$parent" 2>/dev/null; do sleep 1; done) \
     > "$dir/stdout" 2> "$dir/server.log" &

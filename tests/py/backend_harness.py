@@ -25,7 +25,7 @@ class LocalBackend:
     def __init__(self, db=None, files_dir=None):
         self.key = test_key()
         self.admin_token = secrets.token_urlsafe(16)
-        args = [sys.executable, SERVER, "--key", self.key, "--admin-token", self.admin_token,
+        args = [sys.executable, SERVER, f"--key={self.key}", f"--admin-token={self.admin_token}",
                 "--exit-with-stdin"]
         if db:
             args += ["--db", db]

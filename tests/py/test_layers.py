@@ -36,6 +36,8 @@ EXCEPTIONS = {
         "navigatorKey names the kit's navigator",
     ("*screens*", "shell/app_navigation_drawer.h"):
         "the pages that host the navigation drawer build it",
+    ("shell/my_app.cpp", "backend/analytics_screens.h"):
+        "the app root installs the heartbeat's screens for the analytics service",
     ("shell/my_app.cpp", "home/home_screen.h"):
         "the app root's home page is the home screen",
     ("home", "library/active_download_card.h"):
