@@ -207,9 +207,12 @@ UserStatsScreen::UserStatsScreen(QWidget *parent) : QWidget(parent)
     };
     const TextStyle valueStyle{QColor::fromRgba(AppPalette::white), 14, QFont::Bold};
     m_favoriteValue = new AppTextBlock(QString(), valueStyle);
-    m_favoriteValue->setMaxLines(1);
     m_speedValue = new AppTextBlock(QString(), valueStyle);
-    m_speedValue->setMaxLines(1);
+    for (AppTextBlock *value : {m_favoriteValue, m_speedValue}) {
+        value->setMaxLines(1);
+        // The card's width decides, not the text's: a long text is cut.
+        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
     auto *pair = new QHBoxLayout;
     pair->setSpacing(12);
     pair->addWidget(infoCard(QStringLiteral("auto_awesome"), 0xFFA855F7, QStringLiteral("المنصة الأكثر استخداماً"),
