@@ -24,6 +24,7 @@ BanScreen::BanScreen(QString reason, QWidget *parent) : QWidget(parent)
         // The path of the window's own close button.
         .onTap = [this] { window()->close(); },
         .color = red,
+        .secondColor = QColor::fromRgba(0xFFB91C1C),
         .labelColor = QColor::fromRgba(AppPalette::white),
         .height = 50,
         .isDanger = true,

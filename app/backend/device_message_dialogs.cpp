@@ -38,6 +38,8 @@ DeviceDialogCard::DeviceDialogCard(QColor border, QWidget *parent) : QWidget(par
 {
     setLayoutDirection(Qt::RightToLeft);
     setMaximumWidth(420);
+    // The card paints itself; its texts lie on it without a background.
+    setStyleSheet(QStringLiteral("background: transparent;"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     column->setSpacing(14);
@@ -75,6 +77,7 @@ UnbanDialog::UnbanDialog(QString message, QWidget *parent)
         .label = QStringLiteral("متابعة استخدام التطبيق"),
         .onTap = [this] { ModalRoute::of(this)->close(); },
         .color = green,
+        .secondColor = QColor::fromRgba(0xFF059669),
         .labelColor = QColor::fromRgba(AppPalette::white),
         .height = 44,
     });
@@ -125,6 +128,7 @@ AdminMessageDialog::AdminMessageDialog(const QJsonObject &message, QWidget *pare
         .label = QStringLiteral("تم"),
         .onTap = [this] { ModalRoute::of(this)->close(QVariant::fromValue(true)); },
         .color = QColor::fromRgba(0xFF7C3AED),
+        .secondColor = QColor::fromRgba(0xFF6D28D9),
         .labelColor = QColor::fromRgba(AppPalette::white),
         .height = 44,
     });
