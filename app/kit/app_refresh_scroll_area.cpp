@@ -55,6 +55,7 @@ AppRefreshScrollArea::AppRefreshScrollArea(QWidget *content, Refresh onRefresh, 
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    AppTheme::styleSlimScrollBar(verticalScrollBar());
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
