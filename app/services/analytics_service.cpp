@@ -69,12 +69,23 @@ QString deviceRowAddress(const QString &id, const QString &select = {})
     return address;
 }
 
-QCoro::Task<std::optional<QJsonObject>> deviceInfo()
+// The device information and its id; none without a map or an id.
+struct Device
+{
+    QJsonObject info;
+    QString id;
+};
+
+QCoro::Task<std::optional<Device>> device()
 {
     const QVariant reply = co_await PlatformBridge::instance().invoke(QStringLiteral("getDeviceInfo"));
     if (reply.typeId() != QMetaType::QVariantMap)
         co_return std::nullopt;
-    co_return QJsonObject::fromVariantMap(reply.toMap());
+    Device found{QJsonObject::fromVariantMap(reply.toMap()), QString()};
+    found.id = textOr(found.info.value(QStringLiteral("id")));
+    if (found.id.isEmpty())
+        co_return std::nullopt;
+    co_return found;
 }
 
 // The first element of a GET's list as the row; none for no list or an empty one.
@@ -480,12 +491,11 @@ QString AnalyticsService::_detectPlatformFromUrl(const QString &link)
 
 QCoro::Task<> AnalyticsService::recordDownloadEvent(QString speedLabel, QString link, double sizeMb)
 {
-    const std::optional<QJsonObject> info = co_await deviceInfo();
-    if (!info)
+    const std::optional<Device> found = co_await device();
+    if (!found)
         co_return;
-    const QString id = textOr(info->value(QStringLiteral("id")));
-    if (id.isEmpty())
-        co_return;
+    const QJsonObject &info = found->info;
+    const QString &id = found->id;
     const std::optional<QJsonValue> reply = co_await SupabaseService::get(
         deviceRowAddress(id, QStringLiteral("total_downloads,total_downloaded_mb,platform_stats")));
     if (isList(reply))
@@ -499,7 +509,7 @@ QCoro::Task<> AnalyticsService::recordDownloadEvent(QString speedLabel, QString 
     s.platformCounts.add(platform, 1);
     s.favoritePlatform = s.platformCounts.favouriteText(platform);
 
-    co_await SupabaseService::patch(deviceRowAddress(id), statsUpdate(*info, _getTurkeyTimestamp()));
+    co_await SupabaseService::patch(deviceRowAddress(id), statsUpdate(info, _getTurkeyTimestamp()));
 }
 
 QCoro::Task<> AnalyticsService::trackDeviceHeartbeat(QWidget *contextWidget)
@@ -521,12 +531,11 @@ QCoro::Task<> AnalyticsService::trackDeviceHeartbeat(QWidget *contextWidget)
         co_return;
     const HeartbeatFlag flag;
 
-    const std::optional<QJsonObject> info = co_await deviceInfo();
-    if (!info)
+    const std::optional<Device> found = co_await device();
+    if (!found)
         co_return;
-    const QString id = textOr(info->value(QStringLiteral("id")));
-    if (id.isEmpty())
-        co_return;
+    const QJsonObject &info = found->info;
+    const QString &id = found->id;
     AppUpdateService::instance().setRealtimeDeviceId(id);
     s.currentDeviceId = id.trimmed();
 
@@ -562,13 +571,13 @@ QCoro::Task<> AnalyticsService::trackDeviceHeartbeat(QWidget *contextWidget)
         co_return; // an answer that is not a list of rows
     }
 
-    const qint64 launchCount = truncatedInteger(info->value(QStringLiteral("launchCount"))).value_or(1);
+    const qint64 launchCount = truncatedInteger(info.value(QStringLiteral("launchCount"))).value_or(1);
     const IpLocation location = co_await _fetchIpLocation();
     const QString stamp = _getTurkeyTimestamp();
     if (rowRead && !firstInstalledAt)
         firstInstalledAt = stamp;
     co_await SupabaseService::post(SupabaseService::restBaseUrl() + QStringLiteral("/devices?on_conflict=id"),
-                                   deviceRecord(*info, id, stamp, firstInstalledAt, launchCount, location));
+                                   deviceRecord(info, id, stamp, firstInstalledAt, launchCount, location));
 }
 
 QCoro::Task<> AnalyticsService::handleRealtimeDeviceRecord(QJsonObject record, QWidget *contextWidget)
