@@ -132,6 +132,10 @@ class FaultTest(BackendTestCase):
             async with self.session.get(url) as reply:
                 self.assertEqual("2000", reply.headers["Content-Length"])
                 await reply.read()
+        await self.admin("POST", "faults", {"path": "/files/pkg.bin", "count": 1, "no_length": True})
+        async with self.session.get(url) as reply:
+            self.assertNotIn("Content-Length", reply.headers)
+            self.assertEqual(1000, len(await reply.read()))
 
     async def test_files_ip_services_and_the_configuration_document(self):
         for path in ("version.json", "app_config.json", "files/a.zip", "ip/1/json"):
@@ -214,6 +218,24 @@ class RealtimeTest(BackendTestCase):
             await self.admin("POST", f"realtime/sockets/{sockets[1]['id']}/drop", {})
             message = await b.receive(timeout=10)
             self.assertIn(message.type, (aiohttp.WSMsgType.CLOSE, aiohttp.WSMsgType.CLOSED))
+
+    async def test_version_changes_and_a_held_handshake(self):
+        await self.admin("POST", "rows/app_version_control", {"id": "app_version", "latest_version": "2.0.0"})
+        await self.admin("POST", "faults", {"method": "GET", "path": "/realtime/v1/websocket", "count": 1,
+                                            "hold_ms": 300})
+        start = time.monotonic()
+        async with self.session.ws_connect(self.backend.realtime_url) as ws:
+            self.assertGreaterEqual(time.monotonic() - start, 0.3)
+            await ws.send_json(self.join("realtime:public:app_version_control", "ver_1", [
+                {"event": "*", "schema": "public", "table": "app_version_control"}]))
+            await self.next_frame(ws, "phx_reply")
+            await self.rest("PATCH", "id=eq.app_version", {"latest_version": "9.0.0", "is_force_update": True},
+                            table="app_version_control")
+            data = (await self.next_frame(ws))["payload"]["data"]
+            self.assertEqual(("UPDATE", "9.0.0"), (data["type"], data["record"]["latest_version"]))
+            await self.rest("DELETE", "id=eq.app_version", table="app_version_control")
+            data = (await self.next_frame(ws))["payload"]["data"]
+            self.assertEqual(("DELETE", {}, {"id": "app_version"}), (data["type"], data["record"], data["old_record"]))
 
     async def test_a_wrong_key_is_refused(self):
         with self.assertRaises(aiohttp.WSServerHandshakeError) as caught:
