@@ -199,6 +199,21 @@ private slots:
         QCOMPARE(second.value("total_downloads").toInt(), 40);
     }
 
+    void anAnswerThatIsNoListStillLeadsToTheUpsert()
+    {
+        LocalBackend backend;
+        QVERIFY(backend.isRunning());
+        backend.fault({{"method", "GET"}, {"path", "/rest/v1/devices"}, {"count", 1}, {"json", QJsonObject{{"id", "x"}}}});
+        QCoro::waitFor(AnalyticsService::trackDeviceHeartbeat(nullptr));
+        const QJsonArray posts = backend.requests("POST", "/rest/v1/devices");
+        QCOMPARE(posts.size(), qsizetype(1));
+        QVERIFY(!bodyOf(posts.first()).contains("total_downloads"));
+        // A list whose first element is no row ends the heartbeat.
+        backend.fault({{"method", "GET"}, {"path", "/rest/v1/devices"}, {"count", 1}, {"json", QJsonArray{1}}});
+        QCoro::waitFor(AnalyticsService::trackDeviceHeartbeat(nullptr));
+        QCOMPARE(backend.requests("POST", "/rest/v1/devices").size(), qsizetype(1));
+    }
+
     void bannedRowStoresTheBanAndSendsNoUpsert()
     {
         LocalBackend backend;

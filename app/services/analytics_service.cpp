@@ -96,9 +96,10 @@ std::optional<QJsonObject> firstRow(const std::optional<QJsonValue> &reply)
     return reply->toArray().first().toObject();
 }
 
-bool isList(const std::optional<QJsonValue> &reply)
+// A read of the row: a list, empty (no row yet) or starting with the row.
+bool isRowList(const std::optional<QJsonValue> &reply)
 {
-    return reply && reply->isArray();
+    return reply && reply->isArray() && (reply->toArray().isEmpty() || reply->toArray().first().isObject());
 }
 
 void setDedicationFrom(const QJsonObject &row)
@@ -498,7 +499,7 @@ QCoro::Task<> AnalyticsService::recordDownloadEvent(QString speedLabel, QString 
     const QString &id = found->id;
     const std::optional<QJsonValue> reply = co_await SupabaseService::get(
         deviceRowAddress(id, QStringLiteral("total_downloads,total_downloaded_mb,platform_stats")));
-    if (isList(reply))
+    if (isRowList(reply))
         mergeTotals(firstRow(reply).value_or(QJsonObject()), false);
 
     State &s = state();
@@ -545,7 +546,7 @@ QCoro::Task<> AnalyticsService::trackDeviceHeartbeat(QWidget *contextWidget)
                            "platform_stats,admin_message,vip_dedication_type,vip_dedication_name,"
                            "vip_custom_title")));
     std::optional<QString> firstInstalledAt;
-    const bool rowRead = isList(reply);
+    const bool rowRead = isRowList(reply);
     if (const std::optional<QJsonObject> row = firstRow(reply)) {
         firstInstalledAt = text(row->value(QStringLiteral("first_installed_at")));
         setDedicationFrom(*row);
@@ -567,8 +568,8 @@ QCoro::Task<> AnalyticsService::trackDeviceHeartbeat(QWidget *contextWidget)
             startDetached(processDeviceAdminMessages(context, id, messages, false), "the operator messages");
     } else if (rowRead) {
         mergeTotals(QJsonObject(), false); // no row yet: the totals start here
-    } else if (reply) {
-        co_return; // an answer that is not a list of rows
+    } else if (reply && reply->isArray()) {
+        co_return; // a list whose first element is no row
     }
 
     const qint64 launchCount = truncatedInteger(info.value(QStringLiteral("launchCount"))).value_or(1);
