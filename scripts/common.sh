@@ -10,7 +10,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-websockets-dev qt6-svg-dev qcoro-qt6-dev
   libmpv-dev zlib1g-dev
-  ffmpeg yt-dlp python3 python3-venv python3-telethon
+  ffmpeg yt-dlp python3 python3-venv python3-telethon python3-aiohttp
   fonts-noto-ui-core fonts-noto-color-emoji
   libgl1-mesa-dri dbus libnotify-bin
 )
@@ -65,4 +65,44 @@ prepare() {
   fi
   prepare_engine_venv
   build "$@"
+}
+
+# The backend stand-in (local_backend/server.py) as the app's default backend,
+# unless VELMO_BACKEND_URL names one (environment or CMake cache). It stops
+# when this script ends: its standard input closes with the script.
+start_local_backend() {
+  if [ -n "${VELMO_BACKEND_URL+set}" ] \
+      || grep -q '^VELMO_BACKEND_URL:[A-Z]*=..*' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; then
+    return 0
+  fi
+  local dir="$BUILD_DIR/local_backend"
+  mkdir -p "$dir"
+  local key token
+  key="$(/usr/bin/python3 -c 'import secrets, string; a = string.ascii_letters + string.digits + "_"; print("sb_publishable_" + "".join(secrets.choice(a) for _ in range(31)))')"
+  token="$(/usr/bin/python3 -c 'import secrets; print(secrets.token_urlsafe(24))')"
+  local parent=$$
+  /usr/bin/python3 "$ROOT/local_backend/server.py" "--key=$key" "--admin-token=$token" \
+    --db "$dir/rows.sqlite" --files-dir "$dir/files" --exit-with-stdin \
+    < <(while kill -0 "$parent" 2>/dev/null; do sleep 1; done) \
+    > "$dir/stdout" 2> "$dir/server.log" &
+  local pid=$! port=""
+  for _ in $(seq 1 200); do
+    port="$(sed -n '1s/^{"port": \([0-9]*\)}$/\1/p' "$dir/stdout" 2>/dev/null)"
+    [ -n "$port" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ -z "$port" ]; then
+    echo "The backend stand-in did not start (see $dir/server.log)" >&2
+    return 1
+  fi
+  (umask 077; printf '{"port": %s, "key": "%s", "admin_token": "%s", "pid": %s}\n' \
+    "$port" "$key" "$token" "$pid" > "$BUILD_DIR/local_backend.json")
+  local base="http://127.0.0.1:$port"
+  export VELMO_BACKEND_URL="$base" VELMO_BACKEND_KEY="$key" VELMO_UPDATE_HOST="$base" \
+    VELMO_DOWNLOAD_HOST="$base" VELMO_FALLBACK_CONFIG_URL="$base/app_config.json"
+  local n
+  for n in 1 2 3 4; do export "VELMO_IP_SERVICE_$n=$base/ip/$n"; done
+  LOCAL_BACKEND_PID=$pid
+  echo "Backend stand-in on $base (admin API: see build/local_backend.json)"
 }

@@ -4,6 +4,7 @@
 #include "platform/detached_task.h"
 
 #include "admin/admin_stats_screen.h"
+#include "backend/user_stats_screen.h"
 #include "services/analytics_service.h"
 #include "shell/app_navigation_drawer.h"
 #include "kit/app_toast.h"
@@ -176,6 +177,10 @@ void HomeScreen::buildPages()
     for (int slot = 1; slot < AppDestination::slotCount; ++slot) {
         if (slot == AppDestination::settings) {
             m_pages->addWidget(new SettingsScreen);
+            continue;
+        }
+        if (slot == AppDestination::userStats) {
+            m_pages->addWidget(new UserStatsScreen);
             continue;
         }
         // The pages of later slots hold an empty page until they exist.

@@ -678,7 +678,12 @@ bool AppNavigator::handleKey(const QKeyEvent *event)
 bool AppNavigator::dismissTop()
 {
     if (ModalRoute *route = topRoute()) {
-        route->dismiss();
+        // A route whose content handles back itself (a dialog that only its
+        // own button closes) decides; any other closes without a value.
+        if (auto *handler = dynamic_cast<BackRequestHandler *>(route->content()))
+            handler->handleBackRequest();
+        else
+            route->dismiss();
         return true;
     }
     if (isDrawerOpen()) {

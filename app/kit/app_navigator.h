@@ -136,9 +136,11 @@ public:
 //   4. message bars along the bottom edge;
 //   5. toasts, each filling the host and transparent to the mouse.
 // The host owns every widget handed to it. Back (the mouse back button,
-// Alt+Left) closes the top route, else the drawer, else goes to a top page
-// that handles back itself (BackRequestHandler), else pops the top page. Esc
-// closes only the top route or the drawer: it never leaves a page.
+// Alt+Left) closes the top route (or asks its content, when that handles back
+// itself), else the drawer, else goes to a top page that handles back itself
+// (BackRequestHandler), else pops the top page. Esc closes only the top route
+// (again asking content that handles back itself) or the drawer: it never
+// leaves a page.
 //
 //   auto *nav = AppNavigator::of(this);             // or AppUpdateService::navigatorKey()
 //   std::optional<bool> ok = co_await nav->showModal<bool>(dialog, options);

@@ -20,4 +20,15 @@ QString updateHost() { return setting("VELMO_UPDATE_HOST", VELMO_BUILD_UPDATE_HO
 QString hotfixBaseUrl() { return setting("VELMO_HOTFIX_BASE_URL", VELMO_BUILD_HOTFIX_BASE_URL); }
 QString packageIndexUrl() { return setting("VELMO_PACKAGE_INDEX_URL", VELMO_BUILD_PACKAGE_INDEX_URL); }
 QString developerSite() { return setting("VELMO_DEVELOPER_SITE", VELMO_BUILD_DEVELOPER_SITE); }
+
+QString ipService(int n)
+{
+    switch (n) {
+    case 1: return setting("VELMO_IP_SERVICE_1", VELMO_BUILD_IP_SERVICE_1);
+    case 2: return setting("VELMO_IP_SERVICE_2", VELMO_BUILD_IP_SERVICE_2);
+    case 3: return setting("VELMO_IP_SERVICE_3", VELMO_BUILD_IP_SERVICE_3);
+    case 4: return setting("VELMO_IP_SERVICE_4", VELMO_BUILD_IP_SERVICE_4);
+    default: return {};
+    }
+}
 }

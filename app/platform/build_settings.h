@@ -12,4 +12,7 @@ QString updateHost();       // VELMO_UPDATE_HOST
 QString hotfixBaseUrl();    // VELMO_HOTFIX_BASE_URL
 QString packageIndexUrl();  // VELMO_PACKAGE_INDEX_URL
 QString developerSite();    // VELMO_DEVELOPER_SITE
+// The base address of IP-information service n (1 to 4), VELMO_IP_SERVICE_<n>;
+// the caller appends the service's path.
+QString ipService(int n);
 }

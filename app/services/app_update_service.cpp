@@ -79,3 +79,10 @@ void AppUpdateService::resetForTesting()
     InstalledVersion::resetForTesting();
     versionNotifier().set(InstalledVersion::kDefaultVersion);
 }
+
+void AppUpdateService::setRealtimeDeviceId(const QString &id)
+{
+    const QString trimmed = id.trimmed();
+    if (!trimmed.isEmpty())
+        m_realtimeDeviceId = trimmed;
+}

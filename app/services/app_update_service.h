@@ -62,6 +62,14 @@ public:
 
     static void resetForTesting();
 
+    // This device's id for the realtime channel's devices join, trimmed; an
+    // empty id is ignored.
+    void setRealtimeDeviceId(const QString &id);
+    QString realtimeDeviceId() const { return m_realtimeDeviceId; }
+
 protected:
     AppUpdateService() = default;
+
+private:
+    QString m_realtimeDeviceId;
 };

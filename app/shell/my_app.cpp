@@ -7,6 +7,8 @@
 #include "kit/app_theme.h"
 #include "services/app_update_service.h"
 #include "home/home_screen.h"
+#include "backend/analytics_screens.h"
+#include "services/analytics_service.h"
 #include "platform/desktop_window_manager.h"
 #include "platform/desktop_window_title_bar.h"
 
@@ -30,6 +32,8 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
     m_navigator = new AppNavigator;
     m_navigator->setPageTransitionsBuilder(theme.pageTransitionsBuilder);
     AppUpdateService::navigatorKey() = m_navigator;
+    static AnalyticsScreens analyticsScreens;
+    AnalyticsService::setPresenter(&analyticsScreens);
     m_home = new HomeScreen;
     m_navigator->push(m_home);
 

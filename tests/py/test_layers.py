@@ -36,6 +36,8 @@ EXCEPTIONS = {
         "navigatorKey names the kit's navigator",
     ("*screens*", "shell/app_navigation_drawer.h"):
         "the pages that host the navigation drawer build it",
+    ("shell/my_app.cpp", "backend/analytics_screens.h"):
+        "the app root installs the heartbeat's screens for the analytics service",
     ("shell/my_app.cpp", "home/home_screen.h"):
         "the app root's home page is the home screen",
     ("home", "library/active_download_card.h"):
@@ -48,6 +50,8 @@ EXCEPTIONS = {
         "the latest download card shows an album's thumbnail and badges",
     ("home/home_screen.cpp", "library/history_screen.h"):
         "the home screen holds the history page and raises its refresh",
+    ("home/home_screen.cpp", "backend/user_stats_screen.h"):
+        "the home screen holds the statistics page in its slot",
     ("home/home_screen.cpp", "admin/admin_stats_screen.h"):
         "the home screen's back request closes the statistics sub-page first",
     ("home/home_screen.cpp", "shell/settings_screen.h"):
