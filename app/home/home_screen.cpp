@@ -20,6 +20,7 @@
 #include "services/share_apps.h"
 #include "shell/about_app_dialog.h"
 #include "shell/settings_screen.h"
+#include "telegram/telegram_screen.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -176,6 +177,11 @@ void HomeScreen::buildPages()
     for (int slot = 1; slot < AppDestination::slotCount; ++slot) {
         if (slot == AppDestination::settings) {
             m_pages->addWidget(new SettingsScreen);
+            continue;
+        }
+        if (slot == AppDestination::telegram) {
+            // Built with the home screen, it checks the Telegram sign-in at once.
+            m_pages->addWidget(new TelegramScreen);
             continue;
         }
         // The pages of later slots hold an empty page until they exist.
