@@ -173,7 +173,6 @@ TelegramAuthView::TelegramAuthView(Handlers handlers, QWidget *parent) : QWidget
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     centred->setAutoFillBackground(false);
     AppTheme::styleSlimScrollBar(scroll->verticalScrollBar());
     auto *outer = new QVBoxLayout(this);

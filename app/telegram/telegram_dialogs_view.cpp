@@ -206,8 +206,7 @@ QWidget *TelegramDialogsView::buildRow(const TelegramDialogEntry &dialog)
     auto *titleLabel = new AppTextBlock(title, TextStyle{colour(AppPalette::white), 14.5, QFont::Bold});
     titleLabel->setObjectName(QStringLiteral("chat-title"));
     titleLabel->setMaxLines(1);
-    titleLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    titleRow->addWidget(titleLabel, 0);
+    titleRow->addWidget(titleLabel, 1);
     if (isProtected) {
         AppBadgePill::Options pill;
         pill.label = QStringLiteral("محتوى محمي");
@@ -217,7 +216,6 @@ QWidget *TelegramDialogsView::buildRow(const TelegramDialogEntry &dialog)
         badge->setObjectName(QStringLiteral("protected-pill"));
         titleRow->addWidget(badge);
     }
-    titleRow->addStretch(1);
     textColumn->addWidget(titleLine);
     textColumn->addWidget(plainLabel(isChannel ? QStringLiteral("قناة تيليجرام") : QStringLiteral("مجموعة تيليجرام"),
                                      TextStyle{withOpacity(AppPalette::white, 55), 12}));

@@ -233,7 +233,7 @@ TelegramMediaTile::TelegramMediaTile(const TelegramMediaItem &item, bool busy, s
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(m_preview, 1);
+    column->addWidget(m_preview);
     auto *below = new QWidget;
     auto *belowColumn = new QVBoxLayout(below);
     belowColumn->setContentsMargins(10, 8, 10, 10);
@@ -242,7 +242,7 @@ TelegramMediaTile::TelegramMediaTile(const TelegramMediaItem &item, bool busy, s
     belowColumn->addWidget(meta);
     belowColumn->addStretch(1);
     belowColumn->addWidget(m_button);
-    column->addWidget(below);
+    column->addWidget(below, 1);
 
     AppGlassCard::Options card;
     card.borderRadius = 16;
@@ -252,6 +252,12 @@ TelegramMediaTile::TelegramMediaTile(const TelegramMediaItem &item, bool busy, s
     outer->addWidget(glass);
     m_busy = !busy;
     setBusy(busy);
+}
+
+void TelegramMediaTile::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_preview->setFixedHeight(m_preview->heightForWidth(width()));
 }
 
 void TelegramMediaTile::setBusy(bool busy)
@@ -357,7 +363,6 @@ TelegramMediaGallery::TelegramMediaGallery(Handlers handlers, QWidget *parent)
     tabScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tabScroll->setFixedHeight(40);
     tabScroll->viewport()->setAutoFillBackground(false);
-    tabScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     tabStrip->setAutoFillBackground(false);
 
     auto *header = new TelegramHeaderBar;
@@ -373,6 +378,7 @@ TelegramMediaGallery::TelegramMediaGallery(Handlers handlers, QWidget *parent)
     layout.columnSpacing = 10;
     layout.cellAspect = 0.7;
     layout.padding = QMargins(16, 14, 16, 20);
+    layout.maxContentWidth = 600; // a wide window would stretch the tall tiles far beyond their content
     m_grid = new TelegramLazyGrid(layout, [this](int index) -> QWidget * {
         const TelegramMediaItem item = m_shown.at(index);
         const std::optional<qint64> id = TelegramRecords::messageId(item);

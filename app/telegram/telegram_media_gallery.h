@@ -70,6 +70,9 @@ public:
     QString sizeText() const;
     QString dateText() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     std::function<void()> m_onDownload;
     TelegramMediaPreview *m_preview;

@@ -47,9 +47,9 @@ void TelegramLogoBadge::paintEvent(QPaintEvent *)
                                    GlassPainting::diagonalGradient(circle, {withOpacity(accent, 28),
                                                                             withOpacity(accent, 8)}),
                                    withOpacity(accent, 45), 1.2);
-    const qreal logo = m_diameter * 0.5;
-    paintSvgLogo(painter, QRectF(circle.center() - QPointF(logo / 2, logo / 2), QSizeF(logo, logo)),
-                 QString::fromLatin1(kLogoAsset), accent);
+    const qreal logo = m_diameter * 0.56;
+    painter.drawPixmap(circle.center() - QPointF(logo / 2, logo / 2),
+                       tintedSvgMark(QString::fromLatin1(kLogoAsset), logo, accent, devicePixelRatioF()));
 }
 
 // ---------------------------------------------------------------- tab pill
@@ -262,7 +262,6 @@ TelegramLazyGrid::TelegramLazyGrid(Layout layout, CellFactory factory, QWidget *
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     setWidget(content);
@@ -289,25 +288,34 @@ QList<int> TelegramLazyGrid::builtIndexes() const
     return m_cells.keys();
 }
 
+QRect TelegramLazyGrid::contentArea() const
+{
+    int width = viewport()->width() - m_layout.padding.left() - m_layout.padding.right();
+    if (m_layout.maxContentWidth > 0)
+        width = qMin(width, m_layout.maxContentWidth);
+    const int left = m_layout.padding.left()
+        + (viewport()->width() - m_layout.padding.left() - m_layout.padding.right() - width) / 2;
+    return QRect(left, m_layout.padding.top(), qMax(0, width), 0);
+}
+
 int TelegramLazyGrid::rowHeight() const
 {
     if (m_layout.fixedRowHeight > 0)
         return m_layout.fixedRowHeight;
-    const int inner = viewport()->width() - m_layout.padding.left() - m_layout.padding.right();
-    const int cellWidth = (inner - (m_layout.columns - 1) * m_layout.columnSpacing) / m_layout.columns;
+    const int cellWidth = (contentArea().width() - (m_layout.columns - 1) * m_layout.columnSpacing) / m_layout.columns;
     return qMax(1, qRound(cellWidth / m_layout.cellAspect));
 }
 
 QRect TelegramLazyGrid::cellRect(int index) const
 {
-    const int inner = viewport()->width() - m_layout.padding.left() - m_layout.padding.right();
-    const int cellWidth = (inner - (m_layout.columns - 1) * m_layout.columnSpacing) / m_layout.columns;
+    const QRect area = contentArea();
+    const int cellWidth = (area.width() - (m_layout.columns - 1) * m_layout.columnSpacing) / m_layout.columns;
     const int row = index / m_layout.columns;
     int column = index % m_layout.columns;
     if (layoutDirection() == Qt::RightToLeft)
         column = m_layout.columns - 1 - column;
-    return QRect(m_layout.padding.left() + column * (cellWidth + m_layout.columnSpacing),
-                 m_layout.padding.top() + row * (rowHeight() + m_layout.rowSpacing), cellWidth, rowHeight());
+    return QRect(area.left() + column * (cellWidth + m_layout.columnSpacing),
+                 area.top() + row * (rowHeight() + m_layout.rowSpacing), cellWidth, rowHeight());
 }
 
 void TelegramLazyGrid::relayout()

@@ -156,6 +156,7 @@ public:
         int fixedRowHeight = 0;      // when not 0, every row is this tall
         qreal cellAspect = 1;        // otherwise cell width / height
         QMargins padding;
+        int maxContentWidth = 0;     // when not 0, the cells stand centred within this width
     };
     using CellFactory = std::function<QWidget *(int index)>;
 
@@ -174,6 +175,8 @@ protected:
 
 private:
     int rowHeight() const;
+    // The cells' area: the viewport less the padding, at most maxContentWidth, centred.
+    QRect contentArea() const;
     void relayout();
     void fill();
 

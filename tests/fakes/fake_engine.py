@@ -8,7 +8,8 @@ variable: ready at once, every request answered ok). Keys, all optional:
   "startup":   steps run before the ready line (error lines, junk, an exit)
   "ready":     {"delayMs": N, "ytdlpVersion": V} or null for no ready line at all
   "requests":  a list of step lists, one per request in order of arrival
-               (the shutdown request does not count)
+               (the shutdown request does not count); null leaves a request
+               to "actions"
   "actions":   {action: steps} for requests that "requests" does not cover
   "unordered": actions that take no place in "requests" and are always
                served by "actions" (a request whose moment a test does not

@@ -35,7 +35,10 @@ public:
         double sizeMb = 0;
     };
 
-    explicit TelegramPageFixture(QSize size = {760, 860})
+    // With content, that widget stands on the navigator in place of the page;
+    // beforePage runs once the folders are set, before the page is built.
+    explicit TelegramPageFixture(QSize size = {760, 860}, QWidget *content = nullptr,
+                                 const std::function<void()> &beforePage = {})
     {
         AppFonts::load();
         AppTheme::installApplicationStyle();
@@ -49,13 +52,20 @@ public:
             counted.append({speed, link, size});
         };
 
+        if (beforePage)
+            beforePage();
         window = std::make_unique<QWidget>();
         window->setLayoutDirection(Qt::RightToLeft);
         nav = new AppNavigator;
         nav->setDurations({0, 0, 0});
         background = new AppBackground(nav, window.get());
-        page = new TelegramScreen;
-        nav->push(page);
+        if (content) {
+            content->setLayoutDirection(Qt::RightToLeft);
+            nav->push(content);
+        } else {
+            page = new TelegramScreen;
+            nav->push(page);
+        }
         window->resize(size);
         background->setGeometry(0, 0, size.width(), size.height());
         window->show();
