@@ -336,9 +336,12 @@ QCoro::Task<> TelegramScreen::loadDialogs(bool mayRecheck)
     }
     m_state.isLoading = false;
     applyState();
-    const QString text = reply.object ? messageOf(*reply.object).value_or(QStringLiteral("تعذر تحميل القنوات"))
-                                      : reply.error;
-    failureToast(this, text);
+    // Told only to a user who is on the page: the check at start runs behind
+    // whatever page is shown.
+    if (!isVisible())
+        co_return;
+    failureToast(this, reply.object ? messageOf(*reply.object).value_or(QStringLiteral("تعذر تحميل القنوات"))
+                                    : reply.error);
 }
 
 QCoro::Task<> TelegramScreen::loadChannelMedia(TelegramDialogEntry dialog)

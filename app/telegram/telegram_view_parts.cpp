@@ -262,9 +262,8 @@ TelegramLazyGrid::TelegramLazyGrid(Layout layout, CellFactory factory, QWidget *
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     viewport()->setAutoFillBackground(false);
-    auto *content = new QWidget;
-    content->setAutoFillBackground(false);
-    setWidget(content);
+    setWidget(new QWidget);
+    widget()->setAutoFillBackground(false); // setWidget turned it on
     AppTheme::styleSlimScrollBar(verticalScrollBar());
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
 }
