@@ -21,21 +21,6 @@
 
 namespace {
 
-// Whether a region of the window holds more than one colour (something drawn).
-bool drawnIn(const QWidget *window, QWidget *part)
-{
-    const QImage image = part->grab().toImage();
-    if (image.isNull() || image.width() < 4 || image.height() < 4)
-        return false;
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            if (image.pixel(x, y) != first)
-                return true;
-    Q_UNUSED(window);
-    return false;
-}
-
 QJsonArray dialogs()
 {
     return {QJsonObject{{"id", qint64(-1001000000001)}, {"title", "قناة الدروس المحمية"}, {"is_channel", true},
@@ -133,9 +118,8 @@ private slots:
         QWidget *field = step == 0 ? view->phoneField() : step == 1 ? view->codeField() : view->passwordField();
         QVERIFY(field->isVisible());
         QVERIFY(field->width() > 200);
-        QVERIFY(drawnIn(f.window.get(), field));
         QCOMPARE(view->sendCodeButton()->isVisible(), step == 0);
-        QVERIFY(f.saveScreenshot(QStringLiteral("telegram_signin_") + QTest::currentDataTag()));
+        QVERIFY(f.saveScreenshot(QStringLiteral("telegram_signin_") + QTest::currentDataTag(), field));
     }
 
     void chats()
@@ -150,8 +134,7 @@ private slots:
         QCOMPARE(view->shown().size(), 4);
         QWidget *protectedRow = view->list()->cellAt(0);
         QVERIFY(protectedRow && protectedRow->findChild<QWidget *>("protected-pill"));
-        QVERIFY(drawnIn(f.window.get(), protectedRow));
-        QVERIFY(f.saveScreenshot("telegram_chats"));
+        QVERIFY(f.saveScreenshot("telegram_chats", protectedRow));
 
         view->setData(QJsonObject{{"first_name", "Lina"}}, dialogList(), QString(), true);
         TelegramPageFixture::settle();
@@ -199,8 +182,7 @@ private slots:
         QVERIFY(!audio->preview()->showsThumbnail()); // its file is missing
         QCOMPARE(video->dateText(), QStringLiteral("2026-03-04"));
         QVERIFY(qAbs(video->preview()->width() * 21.0 / 32 - video->preview()->height()) <= 1);
-        QVERIFY(drawnIn(f.window.get(), video->preview()));
-        QVERIFY(f.saveScreenshot("telegram_gallery_tiles"));
+        QVERIFY(f.saveScreenshot("telegram_gallery_tiles", video->preview()));
 
         data.filter = "photo";
         data.items = {items().at(2)};

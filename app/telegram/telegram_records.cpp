@@ -4,8 +4,6 @@
 
 #include <QJsonValue>
 
-#include <limits>
-
 namespace TelegramRecords {
 
 bool flag(const QJsonObject &record, const QString &key)
@@ -28,13 +26,12 @@ QString text(const QJsonObject &record, const QString &key)
 
 std::optional<qint64> messageId(const TelegramMediaItem &item)
 {
+    // toInteger answers its default for anything but a whole number.
     const QJsonValue value = item.value(QStringLiteral("id"));
-    if (!value.isDouble())
+    const qint64 whole = value.toInteger(0);
+    if (whole != value.toInteger(1))
         return std::nullopt;
-    const qint64 whole = value.toInteger(std::numeric_limits<qint64>::min());
-    if (whole != std::numeric_limits<qint64>::min())
-        return whole;
-    return std::nullopt;
+    return whole;
 }
 
 QString chatKey(const TelegramDialogEntry &dialog)

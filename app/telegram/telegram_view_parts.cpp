@@ -57,11 +57,11 @@ void TelegramLogoBadge::paintEvent(QPaintEvent *)
 TelegramTabPill::TelegramTabPill(QColor color, QString icon, QString label, std::function<void()> onTap,
                                  QWidget *parent)
     : QWidget(parent), m_color(std::move(color)), m_icon(std::move(icon)), m_label(std::move(label)),
-      m_tap(new TapSurface(this, std::move(onTap)))
+      m_animation(new QVariantAnimation(this)), m_tap(new TapSurface(this, std::move(onTap)))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_animation.setDuration(kAnimationMs);
-    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+    m_animation->setDuration(kAnimationMs);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_progress = value.toReal();
         update();
     });
@@ -72,11 +72,11 @@ void TelegramTabPill::setActive(bool active)
     if (active == m_active)
         return;
     m_active = active;
-    m_animation.stop();
-    m_animation.setStartValue(m_progress);
-    m_animation.setEndValue(active ? 1.0 : 0.0);
+    m_animation->stop();
+    m_animation->setStartValue(m_progress);
+    m_animation->setEndValue(active ? 1.0 : 0.0);
     if (isVisible())
-        m_animation.start();
+        m_animation->start();
     else
         m_progress = active ? 1 : 0;
     update();

@@ -65,7 +65,7 @@ private:
     QString m_label;
     bool m_active = false;
     qreal m_progress = 0; // 0 inactive, 1 active
-    QVariantAnimation m_animation;
+    QVariantAnimation *m_animation;
     TapSurface *m_tap;
 };
 

@@ -125,14 +125,16 @@ public:
         settle();
     }
 
-    // build/screenshots/NAME.png
-    bool saveScreenshot(const QString &name) const
+    // build/screenshots/NAME.png, once the tab and label animations have
+    // ended; false when content (the whole window when none) shows nothing.
+    bool saveScreenshot(const QString &name, const QWidget *content = nullptr) const
     {
-        // The tab and label animations end within 180 ms.
-        QTest::qWait(220);
+        if (!TestSupport::waitForAnimations(window.get()))
+            return false;
         const QString dir = QDir(TestSupport::binaryDir()).filePath(QStringLiteral("../screenshots"));
         QDir().mkpath(dir);
-        return window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+        return TestSupport::saveScreenshot(window.get(), QDir(dir).filePath(name + QStringLiteral(".png")),
+                                         content);
     }
 
     QList<CountedDownload> counted;
