@@ -327,7 +327,7 @@ TelegramMediaGallery::TelegramMediaGallery(Handlers handlers, QWidget *parent)
     m_count = plainLabel(QString(), TextStyle{withOpacity(AppPalette::white, 60), 12.5});
     AppBadgePill::Options mark;
     mark.label = QStringLiteral("تنزيل مباشر متاح");
-    mark.icon = QStringLiteral("verified_user");
+    mark.icon = QStringLiteral("shield");
     mark.color = colour(TelegramColors::green);
     m_directMark = new AppBadgePill(mark);
     countRow->addWidget(m_count);
