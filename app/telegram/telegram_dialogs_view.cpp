@@ -160,7 +160,7 @@ void TelegramDialogsView::setData(const std::optional<QJsonObject> &account, con
     m_shown = shown;
     m_list->setVisible(!m_shown.isEmpty());
     m_empty->setVisible(m_shown.isEmpty());
-    m_empty->show(showProtectedOnly ? QStringLiteral("lock") : QStringLiteral("search_off"),
+    m_empty->setContent(showProtectedOnly ? QStringLiteral("lock") : QStringLiteral("search_off"),
                   QStringLiteral("لا توجد قنوات مطابقة للبحث أو الفلتر"), withOpacity(AppPalette::white, 55));
     if (!same)
         m_list->reset(int(m_shown.size()));

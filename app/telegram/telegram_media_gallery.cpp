@@ -419,10 +419,10 @@ void TelegramMediaGallery::setData(const Data &data)
     m_grid->setVisible(!data.isLoading && !m_shown.isEmpty());
     m_empty->setVisible(!data.isLoading && m_shown.isEmpty());
     if (data.failure.isEmpty())
-        m_empty->show(QStringLiteral("folder_open"), QStringLiteral("لا توجد وسائط متوفرة في هذه القناة للفلتر المحدد"),
+        m_empty->setContent(QStringLiteral("folder_open"), QStringLiteral("لا توجد وسائط متوفرة في هذه القناة للفلتر المحدد"),
                       withOpacity(AppPalette::white, 55));
     else
-        m_empty->show(QStringLiteral("error_outline"), data.failure, colour(TelegramColors::red));
+        m_empty->setContent(QStringLiteral("error_outline"), data.failure, colour(TelegramColors::red));
     if (rebuild) {
         m_grid->reset(int(m_shown.size()));
         return;

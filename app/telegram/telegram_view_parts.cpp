@@ -230,7 +230,7 @@ TelegramEmptyState::TelegramEmptyState(QWidget *parent)
     column->addStretch(2);
 }
 
-void TelegramEmptyState::show(const QString &icon, const QString &text, const QColor &textColor)
+void TelegramEmptyState::setContent(const QString &icon, const QString &text, const QColor &textColor)
 {
     m_icon = icon;
     m_label->setText(text);

@@ -129,7 +129,7 @@ class TelegramEmptyState : public QWidget
 public:
     explicit TelegramEmptyState(QWidget *parent = nullptr);
 
-    void show(const QString &icon, const QString &text, const QColor &textColor);
+    void setContent(const QString &icon, const QString &text, const QColor &textColor);
     QString icon() const { return m_icon; }
     QString text() const;
 
