@@ -15,7 +15,6 @@
 #include "fake_engine_scenario.h"
 #include "platform/platform_bridge.h"
 #include "telegram/telegram_screen.h"
-#include "kit/app_destination.h"
 #include "test_support.h"
 
 #include <QJsonArray>
