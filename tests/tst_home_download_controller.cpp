@@ -4,6 +4,7 @@
 #include "platform/app_paths.h"
 #include "platform/platform_bridge.h"
 #include "scripted_pipeline.h"
+#include "services/size_text.h"
 #include "test_support.h"
 
 #include <QJsonArray>
@@ -78,7 +79,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(double, megabytes);
-        QCOMPARE(HomeDownloadController::megabytesFromText(text, -1), megabytes);
+        QCOMPARE(SizeText::megabytesFromText(text, -1), megabytes);
     }
 
     void averageSpeedFallsBackOnQuickDownloads_data()

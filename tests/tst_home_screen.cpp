@@ -12,6 +12,9 @@
 #include "home/home_download_view.h"
 #include "home/latest_download_card.h"
 #include "kit/desktop_file_actions_bar.h"
+#include "fake_engine_scenario.h"
+#include "platform/platform_bridge.h"
+#include "telegram/telegram_screen.h"
 #include "test_support.h"
 
 #include <QJsonArray>
@@ -146,6 +149,8 @@ private slots:
         m_nav = nullptr;
         QVERIFY(m_home.isNull());
         DownloadService::instance().resetForTesting();
+        // The Telegram page's sign-in check started an engine.
+        QCoro::waitFor(PlatformBridge::instance().disposeDesktopEngine());
     }
 
     void layoutFollowsTheWidth_data()
@@ -190,6 +195,17 @@ private slots:
         AppNavigationDrawer::switchToTab(2);
         QCOMPARE(m_home->currentTab(), 0);
         QCOMPARE(m_home->tabHistory(), (QList<int>{0, 3}));
+    }
+
+    void telegramSlotHoldsThePageWhichChecksTheSignInAtStart()
+    {
+        TestSupport::ScopedEnv engineExe("VELMO_ENGINE_EXE", std::nullopt);
+        TestSupport::ScopedEnv scenarioFile("FAKE_ENGINE_SCENARIO", std::nullopt);
+        FakeEngineScenario engine(QJsonObject{});
+        startHome();
+        QVERIFY(qobject_cast<TelegramScreen *>(m_home->pageAt(AppDestination::telegram)));
+        QTRY_VERIFY(!engine.records("request").isEmpty());
+        QCOMPARE(engine.records("request").at(0).value("action").toString(), QStringLiteral("tgCheckAuth"));
     }
 
     void oneChangeAppendsOneSlotAndLoadsOnce()

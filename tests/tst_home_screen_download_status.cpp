@@ -49,7 +49,8 @@ private slots:
         const QJsonArray requests{QJsonArray{reply(info)},
                                   QJsonArray{progress, QJsonObject{{"waitFor", "pauseDownload"}}, reply(paused, 50)},
                                   QJsonArray{reply(QJsonObject{})}};
-        FakeEngineScenario scenario(QJsonObject{{"requests", requests}});
+        // The Telegram page's sign-in check at start takes no place in the order.
+        FakeEngineScenario scenario(QJsonObject{{"requests", requests}, {"unordered", QJsonArray{"tgCheckAuth"}}});
         AppPaths::resetForTesting();
         AppPaths::initWith({m_dir.filePath("docs"), m_dir.filePath("support"), m_dir.filePath("tmp"),
                             m_dir.filePath("dl")});

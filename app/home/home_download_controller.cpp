@@ -6,6 +6,7 @@
 #include "services/download_pipeline_services.h"
 #include "services/download_service.h"
 #include "services/json_number.h"
+#include "services/size_text.h"
 #include "platform/app_paths.h"
 #include "platform/json_text.h"
 
@@ -73,22 +74,6 @@ DownloadExecutionResult errorResult(QString message)
     result.message = std::move(message);
     result.isError = true;
     return result;
-}
-
-std::optional<double> unitFactor(const QString &unit)
-{
-    const QString u = unit.toUpper();
-    if (u == QStringLiteral("B") || u == QStringLiteral("BYTES"))
-        return 1.0 / (1024 * 1024);
-    if (u == QStringLiteral("KB") || u == QStringLiteral("KIB"))
-        return 1.0 / 1024;
-    if (u == QStringLiteral("MB") || u == QStringLiteral("MIB"))
-        return 1.0;
-    if (u == QStringLiteral("GB") || u == QStringLiteral("GIB"))
-        return 1024.0;
-    if (u == QStringLiteral("TB") || u == QStringLiteral("TIB"))
-        return 1024.0 * 1024;
-    return std::nullopt;
 }
 
 // What the registry is told once the download has ended. Each step first
@@ -195,25 +180,6 @@ QString toString(DownloadResultStatus status)
     return QStringLiteral("DownloadResultStatus.error");
 }
 
-double HomeDownloadController::megabytesFromText(const QString &text, double fallback)
-{
-    static const QRegularExpression withUnit(
-        QStringLiteral("^\\s*(\\d+(?:\\.\\d+)?|\\.\\d+)\\s*([A-Za-z]+)(?:/s)?\\s*$"));
-    const QRegularExpressionMatch match = withUnit.match(text);
-    if (match.hasMatch()) {
-        if (const std::optional<double> factor = unitFactor(match.captured(2)))
-            return match.captured(1).toDouble() * *factor;
-    }
-    QString reduced;
-    for (const QChar c : text) {
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'))
-            reduced.append(c);
-    }
-    bool ok = false;
-    const double number = reduced.toDouble(&ok);
-    return ok ? number : fallback;
-}
-
 double HomeDownloadController::averageSpeed(double sizeMb, double elapsedSeconds, const QString &currentSpeed)
 {
     constexpr double defaultSpeed = 8.5;
@@ -221,7 +187,7 @@ double HomeDownloadController::averageSpeed(double sizeMb, double elapsedSeconds
         return sizeMb / elapsedSeconds;
     if (currentSpeed.isEmpty())
         return defaultSpeed;
-    return megabytesFromText(currentSpeed, defaultSpeed);
+    return SizeText::megabytesFromText(currentSpeed, defaultSpeed);
 }
 
 QString HomeDownloadController::speedLabel(double megabytesPerSecond)
@@ -246,7 +212,7 @@ DownloadExecutionResult HomeDownloadController::resultForReply(const QJsonObject
                                   : QStringLiteral("تم التحميل بنجاح وحفظ الملف في VideoDownloader");
         result.isTrimmed = trimming;
         const QString sizeText = presentText(reply, QStringLiteral("fileSize")).value_or(QStringLiteral("0 MB"));
-        result.sizeMb = megabytesFromText(sizeText, 5);
+        result.sizeMb = SizeText::megabytesFromText(sizeText, 5);
         result.speedLabel = speedLabel(averageSpeed(result.sizeMb, elapsedSeconds, currentSpeed));
         return result;
     }
@@ -316,7 +282,7 @@ QCoro::Task<DownloadExecutionResult> HomeDownloadController::executeGalleryDownl
         result.status = DownloadResultStatus::success;
         result.message = QStringLiteral("تم تنزيل العناصر بنجاح وحفظها في VideoDownloader");
         result.sizeMb =
-            megabytesFromText(presentText(reply, QStringLiteral("fileSize")).value_or(QStringLiteral("0 MB")), 2);
+            SizeText::megabytesFromText(presentText(reply, QStringLiteral("fileSize")).value_or(QStringLiteral("0 MB")), 2);
         services.recordDownloadEvent(QStringLiteral("صور ") + platformName, url, result.sizeMb);
         co_return result;
     } catch (...) {

@@ -47,10 +47,6 @@ public:
                                                                        QStringList selectedUrls, QString title,
                                                                        QString url);
 
-    // Megabytes in a size or speed text: "1.5 GB" and "500 KB" by their unit
-    // (binary multiples, a trailing "/s" allowed); a text without a known unit
-    // keeps only its digits and dots, and fallback when those are no number.
-    static double megabytesFromText(const QString &text, double fallback);
     // The average speed in MB/s: size over time for a download that took
     // over 0.3 s, else the speed last shown on the page, else 8.5.
     static double averageSpeed(double sizeMb, double elapsedSeconds, const QString &currentSpeed);

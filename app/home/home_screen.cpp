@@ -21,6 +21,7 @@
 #include "services/share_apps.h"
 #include "shell/about_app_dialog.h"
 #include "shell/settings_screen.h"
+#include "telegram/telegram_screen.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -181,6 +182,11 @@ void HomeScreen::buildPages()
         }
         if (slot == AppDestination::userStats) {
             m_pages->addWidget(new UserStatsScreen);
+            continue;
+        }
+        if (slot == AppDestination::telegram) {
+            // Built with the home screen, it checks the Telegram sign-in at once.
+            m_pages->addWidget(new TelegramScreen);
             continue;
         }
         // The pages of later slots hold an empty page until they exist.

@@ -4,6 +4,7 @@
 #include "kit/app_theme.h"
 #include "kit/glass_painting.h"
 #include "kit/glyph_label.h"
+#include "kit/svg_logo.h"
 #include "kit/tap_surface.h"
 #include "platform/desktop_window_title_bar.h"
 
@@ -12,7 +13,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace {
@@ -59,37 +59,6 @@ private:
     TapSurface *m_tap;
 };
 
-// An SVG logo as a one-colour mark at an edge length: its white parts (the
-// plane inside the Telegram disc) become holes, the rest takes the colour.
-QPixmap tintedSvg(const QString &resource, qreal edge, const QColor &colour, qreal dpr)
-{
-    QSvgRenderer renderer(resource);
-    if (!renderer.isValid())
-        return {};
-    const int pixels = qCeil(edge * dpr);
-    QImage image(pixels, pixels, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QSizeF size = renderer.defaultSize();
-        size.scale(pixels, pixels, Qt::KeepAspectRatio);
-        renderer.render(&painter, QRectF(QPointF((pixels - size.width()) / 2, (pixels - size.height()) / 2), size));
-    }
-    for (int y = 0; y < pixels; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < pixels; ++x) {
-            const QRgb pixel = line[x];
-            const int lightest = qMin(qMin(qRed(pixel), qGreen(pixel)), qBlue(pixel));
-            const int alpha = qAlpha(pixel) * (255 - lightest) / 255 * colour.alpha() / 255;
-            line[x] = qRgba(colour.red(), colour.green(), colour.blue(), alpha);
-        }
-    }
-    QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setDevicePixelRatio(dpr);
-    return pixmap;
-}
-
 // One destination of the bottom bar: the indicator, the icon (a glyph or the
 // Telegram logo) and the label.
 class BottomDestination : public QWidget
@@ -128,7 +97,7 @@ protected:
             QPixmap &logo = m_logos[m_selected ? 1 : 0];
             if (logo.isNull() || logo.devicePixelRatio() != devicePixelRatioF()) {
                 const QColor colour = QColor::fromRgba(m_selected ? AppPalette::lilac : AppPalette::grey);
-                logo = tintedSvg(m_svg, edge, colour, devicePixelRatioF());
+                logo = tintedSvgMark(m_svg, edge, colour, devicePixelRatioF());
             }
             painter.drawPixmap(QRectF(iconCentre.x() - edge / 2, iconCentre.y() - edge / 2, edge, edge), logo,
                                QRectF(logo.rect()));

@@ -3,7 +3,9 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QSvgRenderer>
+#include <QtMath>
 
 namespace {
 
@@ -42,4 +44,33 @@ void paintSvgLogo(QPainter &painter, const QRectF &box, const QString &asset, co
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QSize pixels(qMax(1, qCeil(box.width() * ratio)), qMax(1, qCeil(box.height() * ratio)));
     painter.drawImage(box, renderLogo(asset, pixels, tint));
+}
+
+QPixmap tintedSvgMark(const QString &resource, qreal edge, const QColor &colour, qreal dpr)
+{
+    QSvgRenderer renderer(resource);
+    if (!renderer.isValid())
+        return {};
+    const int pixels = qCeil(edge * dpr);
+    QImage image(pixels, pixels, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QSizeF size = renderer.defaultSize();
+        size.scale(pixels, pixels, Qt::KeepAspectRatio);
+        renderer.render(&painter, QRectF(QPointF((pixels - size.width()) / 2, (pixels - size.height()) / 2), size));
+    }
+    for (int y = 0; y < pixels; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < pixels; ++x) {
+            const QRgb pixel = line[x];
+            const int lightest = qMin(qMin(qRed(pixel), qGreen(pixel)), qBlue(pixel));
+            const int alpha = qAlpha(pixel) * (255 - lightest) / 255 * colour.alpha() / 255;
+            line[x] = qRgba(colour.red(), colour.green(), colour.blue(), alpha);
+        }
+    }
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(dpr);
+    return pixmap;
 }

@@ -7,6 +7,7 @@ Telethon runs on its own asyncio loop thread; each action waits for its result."
 import asyncio
 import datetime
 import os
+import shutil
 import threading
 
 from . import folders, texts
@@ -15,10 +16,12 @@ from .inspection import as_text
 CONNECT_SECONDS = 20
 ACTION_SECONDS = 120
 SESSION_NAME = "velmo"
+THUMBS_FOLDER = "thumbs"
 
 NO_LIBRARY = "مكتبة تيليجرام (Telethon) غير مثبتة على هذا الجهاز"
-NO_CREDENTIALS = ("ميزة تيليجرام غير مفعّلة في هذه النسخة: لم تُضبط بيانات واجهة تيليجرام "
-                  "(VELMO_TG_API_ID و VELMO_TG_API_HASH)")
+API_ID_VARIABLE = "VELMO_TG_API_ID"
+API_HASH_VARIABLE = "VELMO_TG_API_HASH"
+NO_CREDENTIALS = "ميزة تيليجرام غير مفعّلة في هذه النسخة: لم تُضبط بيانات واجهة تيليجرام "
 BAD_SESSION_DIR = "مجلد جلسة تيليجرام غير صالح"
 NO_PHONE = "يرجى إدخال رقم الهاتف"
 NO_CODE = "يرجى إدخال رمز التحقق المستلم"
@@ -31,11 +34,19 @@ UNEXPECTED = "حدث خطأ غير متوقع في تيليجرام"
 
 
 def credentials():
-    api_id = os.environ.get("VELMO_TG_API_ID", "").strip()
-    api_hash = os.environ.get("VELMO_TG_API_HASH", "").strip()
-    if not api_id.isdigit() or not api_hash:
-        return None
-    return int(api_id), api_hash
+    """(api id, api hash), or the names of the settings that are missing (an id
+    that is not a number counts as missing)."""
+    api_id = os.environ.get(API_ID_VARIABLE, "").strip()
+    api_hash = os.environ.get(API_HASH_VARIABLE, "").strip()
+    missing = [name for name, ok in ((API_ID_VARIABLE, api_id.isdigit()), (API_HASH_VARIABLE, bool(api_hash)))
+               if not ok]
+    return missing or (int(api_id), api_hash)
+
+
+def missing_credentials_text(missing):
+    # Each name is isolated so the Latin names keep their order inside the Arabic line.
+    names = " و ".join(f"\u2068{name}\u2069" for name in missing)
+    return f"{NO_CREDENTIALS}({names})"
 
 
 def error(message, status="ERROR"):
@@ -63,16 +74,20 @@ class TelegramService:
         self._clients = {}
 
     def handle(self, action, params):
-        keys = credentials()
-        if not keys:
-            return error(NO_CREDENTIALS)
-        try:
-            import telethon  # noqa: F401  (present on Debian as python3-telethon)
-        except ImportError:
-            return error(NO_LIBRARY)
         session_dir = prepare_session_dir(params.get("sessionDir"))
-        if not session_dir:
-            return error(BAD_SESSION_DIR)
+        keys = credentials()
+        failure = None
+        if isinstance(keys, list):
+            failure = missing_credentials_text(keys)
+        elif not _library_present():
+            failure = NO_LIBRARY
+        elif not session_dir:
+            failure = BAD_SESSION_DIR
+        if failure and action == "tgLogout" and session_dir:
+            remove_local_session(session_dir)  # forgetting the session here needs no Telegram
+            return {"status": "SUCCESS", "remote": False}
+        if failure:
+            return error(failure)
         job = getattr(self, "_" + action)
         timeout = None if action == "tgDownloadMedia" else ACTION_SECONDS
         future = asyncio.run_coroutine_threadsafe(self._guarded(job, keys, session_dir, params), self._running_loop())
@@ -123,20 +138,24 @@ class TelegramService:
             return error(UNEXPECTED)
 
     async def _client(self, keys, session_dir):
-        from telethon import TelegramClient
         client = self._clients.get(session_dir)
         if client is None:
-            _create_owner_only(os.path.join(session_dir, SESSION_NAME + ".session"))
-            client = TelegramClient(os.path.join(session_dir, SESSION_NAME), keys[0], keys[1],
-                                    timeout=CONNECT_SECONDS, connection_retries=2, retry_delay=1,
-                                    request_retries=3, device_model="Velmo Media", app_version="2.0",
-                                    receive_updates=False)
-            test_server = _test_server()
-            if test_server:
-                client.session.set_dc(client.session.dc_id, *test_server)
-            self._clients[session_dir] = client
+            client = self._clients[session_dir] = self._new_client(keys, session_dir)
         if not client.is_connected():
             await asyncio.wait_for(client.connect(), CONNECT_SECONDS)
+        return client
+
+    @staticmethod
+    def _new_client(keys, session_dir):
+        from telethon import TelegramClient
+        _create_owner_only(os.path.join(session_dir, SESSION_NAME + ".session"))
+        client = TelegramClient(os.path.join(session_dir, SESSION_NAME), keys[0], keys[1],
+                                timeout=CONNECT_SECONDS, connection_retries=2, retry_delay=1,
+                                request_retries=3, device_model="Velmo Media", app_version="2.0",
+                                receive_updates=False)
+        test_server = _test_server()
+        if test_server:
+            client.session.set_dc(client.session.dc_id, *test_server)
         return client
 
     # The actions, named after the protocol's.
@@ -188,7 +207,7 @@ class TelegramService:
             return error(NO_CHAT)
         limit = _bounded(params.get("limit"), 50, 200)
         offset = _bounded(params.get("offsetId"), 0, 1 << 62)
-        thumbs = os.path.join(session_dir, "thumbs", folders.safe_name(as_text(params.get("entityId")), "chat"))
+        thumbs = os.path.join(session_dir, THUMBS_FOLDER, folders.safe_name(as_text(params.get("entityId")), "chat"))
         items = []
         async for message in client.iter_messages(entity, limit=limit * 4, offset_id=offset):
             if not has_media_file(message):
@@ -228,16 +247,56 @@ class TelegramService:
                 "title": os.path.basename(target), "date": texts.date_text(), "isExisting": bool(existing)}
 
     async def _tgLogout(self, keys, session_dir, _params):
-        client = await self._client(keys, session_dir)
+        """Signs the session out at Telegram when it can be reached, and always
+        forgets it here: the key file and the chats' thumbnails go, so the
+        account is not signed in again at the next start."""
+        client = self._clients.pop(session_dir, None)
+        reached = False
         try:
-            await client.log_out()
+            if client is None:
+                client = self._new_client(keys, session_dir)
+            if not client.is_connected():
+                await asyncio.wait_for(client.connect(), CONNECT_SECONDS)
+            reached = await asyncio.wait_for(client.log_out(), CONNECT_SECONDS)
+        except Exception:  # unreachable or refused: the local session goes all the same
+            pass
         finally:
-            self._clients.pop(session_dir, None)
-            for suffix in (".session", ".session-journal"):
-                path = os.path.join(session_dir, SESSION_NAME + suffix)
-                if os.path.isfile(path):
-                    os.remove(path)
-        return {"status": "SUCCESS"}
+            await _close_client(client)
+            remove_local_session(session_dir)
+        return {"status": "SUCCESS", "remote": bool(reached)}
+
+
+def remove_local_session(session_dir):
+    for suffix in (".session", ".session-journal"):
+        path = os.path.join(session_dir, SESSION_NAME + suffix)
+        if os.path.isfile(path) and not os.path.islink(path):
+            os.remove(path)
+    thumbs = os.path.join(session_dir, THUMBS_FOLDER)
+    if os.path.isdir(thumbs) and not os.path.islink(thumbs):
+        shutil.rmtree(thumbs, ignore_errors=True)
+
+
+async def _close_client(client):
+    """Disconnecting writes the session once more, so it runs before the files
+    are removed; the file is closed afterwards whatever happened."""
+    if client is None:
+        return
+    try:
+        await asyncio.wait_for(client.disconnect(), 2)
+    except Exception:
+        pass
+    try:
+        client.session.close()
+    except Exception:
+        pass
+
+
+def _library_present():
+    try:
+        import telethon  # noqa: F401  (present on Debian as python3-telethon)
+    except ImportError:
+        return False
+    return True
 
 
 def _create_owner_only(path):

@@ -8,8 +8,12 @@ variable: ready at once, every request answered ok). Keys, all optional:
   "startup":   steps run before the ready line (error lines, junk, an exit)
   "ready":     {"delayMs": N, "ytdlpVersion": V} or null for no ready line at all
   "requests":  a list of step lists, one per request in order of arrival
-               (the shutdown request does not count)
+               (the shutdown request does not count); null leaves a request
+               to "actions"
   "actions":   {action: steps} for requests that "requests" does not cover
+  "unordered": actions that take no place in "requests" and are always
+               served by "actions" (a request whose moment a test does not
+               fix, such as the Telegram page's sign-in check at start)
   "shutdown":  "exit" (answer ok, then exit 0; the default) or "ignore"
   "onEof":     "exit" (the default) or "ignore" (keep running without input)
   "ignoreTerm": true to ignore SIGTERM, so only a kill ends the process
@@ -151,11 +155,12 @@ class FakeEngine:
         for _, steps, parked_request in waiting:
             self.schedule(steps, parked_request)
         by_order = self.scenario.get("requests", [])
-        index = self.request_index
-        self.request_index += 1
-        if index < len(by_order):
-            steps = by_order[index]
-        else:
+        steps = None
+        if action not in self.scenario.get("unordered", []):
+            index = self.request_index
+            self.request_index += 1
+            steps = by_order[index] if index < len(by_order) else None
+        if steps is None:
             steps = self.scenario.get("actions", {}).get(action)
         if steps is None:
             steps = [{"reply": {"ok": True, "result": {"action": action, "params": request.get("params")}}}]

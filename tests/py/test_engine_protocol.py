@@ -54,21 +54,30 @@ class EngineProtocolTest(unittest.TestCase):
         update = engine.result("updateEngine")
         self.assertEqual((update["status"], update["ytdlpVersion"]), ("SUCCESS", yt_dlp.version.__version__))
 
-    def test_telegram_without_credentials_answers_an_error(self):
-        engine = self.start()
+    def test_telegram_without_credentials_names_the_missing_settings(self):
+        cases = [
+            ({}, ["VELMO_TG_API_ID", "VELMO_TG_API_HASH"]),
+            ({"VELMO_TG_API_ID": "12345"}, ["VELMO_TG_API_HASH"]),
+            ({"VELMO_TG_API_ID": "12ab", "VELMO_TG_API_HASH": "0123456789abcdef"}, ["VELMO_TG_API_ID"]),
+        ]
         session_dir = os.path.join(self.folder.home, "telegram")
-        for action in TELEGRAM_ACTIONS:
-            with self.subTest(action=action):
-                result = engine.result(action, {"sessionDir": session_dir, "phone": "+963900000000",
-                                                "entityId": 1, "messageId": 2, "outputPath": self.folder.root})
-                self.assertEqual(result["status"], "ERROR")
-                self.assertIn("VELMO_TG_API_ID", result["message"])
-        self.assertIsNone(engine.proc.poll())
+        for env, missing in cases:
+            engine = self.start(**env)
+            for action in TELEGRAM_ACTIONS[:-1]:
+                with self.subTest(env=env, action=action):
+                    result = engine.result(action, {"sessionDir": session_dir, "phone": "+963900000000",
+                                                    "entityId": 1, "messageId": 2, "outputPath": self.folder.root})
+                    self.assertEqual(result["status"], "ERROR")
+                    for name in ("VELMO_TG_API_ID", "VELMO_TG_API_HASH"):
+                        self.assertEqual(name in result["message"], name in missing)
+            self.assertIsNone(engine.proc.poll())
 
     def test_telegram_session_is_owner_only_and_no_request_reaches_standard_error(self):
         engine = self.start(VELMO_TG_API_ID="12345", VELMO_TG_API_HASH="0123456789abcdef",
                             VELMO_TG_TEST_SERVER=f"127.0.0.1:{refused_port()}")
         session_dir = os.path.join(self.folder.home, "app", "telegram")
+        os.makedirs(session_dir, mode=0o755)
+        os.chmod(session_dir, 0o755)
         secrets = ["+963911SECRET", "CODE-77123", "PASSWORD-s3cret", "/TOKEN-path", "TOKEN-url"]
         pending = [
             engine.send("tgSendCode", {"sessionDir": session_dir, "phone": secrets[0]}),
@@ -91,6 +100,27 @@ class EngineProtocolTest(unittest.TestCase):
         logged = "".join(engine.stderr)
         for secret in secrets:
             self.assertNotIn(secret, logged)
+
+    def test_signing_out_forgets_the_session_here_also_when_telegram_cannot_be_reached(self):
+        session_dir = os.path.join(self.folder.home, "app", "telegram")
+        thumbs = os.path.join(session_dir, "thumbs", "-1001")
+        os.makedirs(thumbs)
+        with open(os.path.join(thumbs, "5.jpg"), "wb") as thumb:
+            thumb.write(b"jpeg")
+        signed_in = self.start(VELMO_TG_API_ID="12345", VELMO_TG_API_HASH="0123456789abcdef",
+                               VELMO_TG_TEST_SERVER=f"127.0.0.1:{refused_port()}")
+        check = signed_in.result("tgCheckAuth", {"sessionDir": session_dir})
+        self.assertEqual(check["status"], "ERROR")
+        self.assertIn("تعذر الاتصال بخوادم تيليجرام", check["message"])
+        self.assertTrue(os.path.isfile(os.path.join(session_dir, "velmo.session")))
+        self.assertEqual(signed_in.result("tgLogout", {"sessionDir": session_dir}),
+                         {"status": "SUCCESS", "remote": False})
+        self.assertEqual(os.listdir(session_dir), [])
+        # Without credentials too: the folder is emptied, nothing is asked of Telegram.
+        os.makedirs(thumbs)
+        open(os.path.join(session_dir, "velmo.session"), "wb").close()
+        self.assertEqual(self.start().result("tgLogout", {"sessionDir": session_dir})["status"], "SUCCESS")
+        self.assertEqual(os.listdir(session_dir), [])
 
     def test_shutdown_is_answered_then_the_process_ends(self):
         engine = self.start()

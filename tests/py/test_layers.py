@@ -52,6 +52,8 @@ EXCEPTIONS = {
         "the home screen holds the history page and raises its refresh",
     ("home/home_screen.cpp", "backend/user_stats_screen.h"):
         "the home screen holds the statistics page in its slot",
+    ("home/home_screen.cpp", "telegram/telegram_screen.h"):
+        "the home screen holds the Telegram page in its slot",
     ("home/home_screen.cpp", "admin/admin_stats_screen.h"):
         "the home screen's back request closes the statistics sub-page first",
     ("home/home_screen.cpp", "shell/settings_screen.h"):
