@@ -222,7 +222,11 @@ private slots:
         QVERIFY(TestSupport::waitForAnimations(app));
         QVERIFY(TestSupport::saveScreenshot(app, screenshotPath(QStringLiteral("home_960x740.png")), card));
         QVERIFY(home->sidebar()->entryFor(0)->isSelected());
-        QVERIFY(TestSupport::saveScreenshot(card, screenshotPath(QStringLiteral("latest_download_card.png"))));
+        // The card as it shows in the window (its own grab lacks the backdrop it is painted over).
+        const qreal ratio = app->devicePixelRatioF();
+        const QRect cardBox(card->mapTo(app, QPoint(0, 0)) * ratio, card->size() * ratio);
+        QVERIFY(TestSupport::saveScreenshot(app->grab().toImage().copy(cardBox),
+                                            screenshotPath(QStringLiteral("latest_download_card.png"))));
 
         app->resize(879, 740);
         QTRY_VERIFY(!home->isWideLayout());
