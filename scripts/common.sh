@@ -8,7 +8,7 @@ BUILD_DIR="$ROOT/build"
 # What building and running the app needs (scripts/run)...
 PACKAGES=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-websockets-dev qt6-svg-dev qcoro-qt6-dev
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-websockets-dev qt6-svg-dev qt6-image-formats-plugins qcoro-qt6-dev
   libmpv-dev zlib1g-dev
   ffmpeg yt-dlp python3 python3-venv python3-telethon python3-aiohttp
   fonts-noto-ui-core fonts-noto-color-emoji

@@ -216,10 +216,11 @@ private slots:
         m_home->changeTab(3);
         QCOMPARE(m_home->tabHistory(), QList<int>{0});
         QCOMPARE(AppNavigationDrawer::globalTabNotifier().value(), 3);
-        QTRY_COMPARE(historyLoads(), loads + 1);
+        // The home screen's load, and the history page's reload on each of
+        // the two signals: the change itself and the load that follows.
+        QTRY_COMPARE(historyLoads(), loads + 3);
         QCoreApplication::processEvents();
-        QCOMPARE(historyLoads(), loads + 1);
-        // The change itself and the reload that follows.
+        QCOMPARE(historyLoads(), loads + 3);
         QCOMPARE(notified.count(), 2);
         // A request from elsewhere changes page once too.
         AppNavigationDrawer::switchToTab(5);
@@ -262,7 +263,8 @@ private slots:
 
         back();
         QCOMPARE(m_home->currentTab(), 3);
-        QTRY_COMPARE(historyLoads(), loads + 1);
+        // The home screen's load and the history page's two.
+        QTRY_COMPARE(historyLoads(), loads + 3);
         back();
         QCOMPARE(m_home->currentTab(), 0);
         QVERIFY(toasts().isEmpty());
@@ -394,17 +396,18 @@ private slots:
         QTRY_COMPARE(m_home->historyItems().size(), 2);
         QCOMPARE(m_home->latestEntry()->value("title"), QStringLiteral("newest"));
 
-        // A thumbnails event and a return to the app each reload.
+        // A thumbnails event and a return to the app each reload, and the
+        // history page follows the signal the load raises.
         m_bridge.history = historyJson({"third", "newest", "older"});
         const int loads = historyLoads();
         emit DownloadService::instance().onThumbnailsUpdated();
-        QTRY_COMPARE(historyLoads(), loads + 1);
+        QTRY_COMPARE(historyLoads(), loads + 2);
         QTRY_COMPARE(m_home->latestEntry()->value("title"), QStringLiteral("third"));
         m_home->didChangeAppLifecycleState(Qt::ApplicationInactive);
         QCoreApplication::processEvents();
-        QCOMPARE(historyLoads(), loads + 1);
+        QCOMPARE(historyLoads(), loads + 2);
         m_home->didChangeAppLifecycleState(Qt::ApplicationActive);
-        QTRY_COMPARE(historyLoads(), loads + 2);
+        QTRY_COMPARE(historyLoads(), loads + 4);
 
         // An emptied history keeps the newest entry shown so far.
         m_bridge.history = QStringLiteral("[]");

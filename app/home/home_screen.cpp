@@ -10,7 +10,9 @@
 #include "kit/app_toast.h"
 #include "services/app_update_service.h"
 #include "services/download_service.h"
+#include "library/active_downloads_screen.h"
 #include "library/history_screen.h"
+#include "library/saved_links_screen.h"
 #include "home/home_download_view.h"
 #include "home/home_download_view_state.h"
 #include "home/home_screen_chrome.h"
@@ -176,22 +178,12 @@ void HomeScreen::buildPages()
     m_pages->addWidget(m_downloadView);
     connect(m_downloadView->state(), &HomeDownloadViewState::changed, this, &HomeScreen::refreshDownloadStatus);
     for (int slot = 1; slot < AppDestination::slotCount; ++slot) {
-        if (slot == AppDestination::settings) {
-            m_pages->addWidget(new SettingsScreen);
-            continue;
+        QWidget *page = buildPage(slot);
+        if (!page) {
+            // The pages of later slots hold an empty page until they exist.
+            page = new QWidget;
+            page->setObjectName(QStringLiteral("slot-%1").arg(slot));
         }
-        if (slot == AppDestination::userStats) {
-            m_pages->addWidget(new UserStatsScreen);
-            continue;
-        }
-        if (slot == AppDestination::telegram) {
-            // Built with the home screen, it checks the Telegram sign-in at once.
-            m_pages->addWidget(new TelegramScreen);
-            continue;
-        }
-        // The pages of later slots hold an empty page until they exist.
-        auto *page = new QWidget;
-        page->setObjectName(QStringLiteral("slot-%1").arg(slot));
         m_pages->addWidget(page);
     }
     m_pageArea = new PageArea(m_pages, this);
@@ -215,6 +207,59 @@ void HomeScreen::buildPages()
     column->addWidget(m_bottomBar);
     applyTab();
     applyLayout();
+}
+
+QWidget *HomeScreen::buildPage(int slot)
+{
+    switch (slot) {
+    case AppDestination::telegram:
+        // Built with the home screen, it checks the Telegram sign-in at once.
+        return new TelegramScreen;
+    case AppDestination::userStats:
+        return new UserStatsScreen;
+    case AppDestination::settings:
+        return new SettingsScreen;
+    case AppDestination::history: {
+        HistoryScreen::Handlers handlers;
+        handlers.onOpen = [this](QString path) { startDetached(openMediaFile(std::move(path)), "opening a file"); };
+        handlers.onShare = [](QString path, QString package) {
+            startDetached(DownloadService::instance().shareFile(std::move(path), std::move(package)), "sharing a file");
+        };
+        auto *history = new HistoryScreen(m_historyItems, handlers);
+        history->setSelectedAppPackages(m_selectedInAppSharePackages);
+        return history;
+    }
+    case AppDestination::savedLinks: {
+        SavedLinksScreen::Handlers handlers;
+        handlers.onDownload = [this](QString url) {
+            changeTab(AppDestination::downloadPage);
+            if (HomeDownloadViewState *state = downloadState())
+                startDetached(state->setUrlAndDownload(std::move(url)), "downloading a saved link");
+        };
+        handlers.onTabChange = [this](int target) { changeTab(target); };
+        return new SavedLinksScreen(handlers);
+    }
+    case AppDestination::activeDownloads: {
+        ActiveDownloadsScreen::Handlers handlers;
+        handlers.onPause = [this] {
+            if (HomeDownloadViewState *state = downloadState())
+                startDetached(state->pauseDownload(), "pausing the download");
+        };
+        handlers.onCancel = [this] {
+            if (HomeDownloadViewState *state = downloadState())
+                startDetached(state->cancelDownload(), "cancelling the download");
+        };
+        handlers.onResume = [this](ActiveDownloadTaskPtr task) {
+            if (HomeDownloadViewState *state = downloadState())
+                state->resumeTaskDirectly(std::move(task));
+        };
+        handlers.onTabSelected = [this](int target) { changeTab(target); };
+        m_activeDownloads = new ActiveDownloadsScreen(handlers);
+        return m_activeDownloads;
+    }
+    default:
+        return nullptr;
+    }
 }
 
 QWidget *HomeScreen::pageAt(int slot) const
@@ -380,6 +425,16 @@ void HomeScreen::refreshDownloadStatus()
     m_sidebar->setActiveDownload(downloading || paused, paused);
     if (m_drawer)
         m_drawer->setActiveDownload(downloading || paused, paused);
+    // The current-downloads page follows the download page at every change.
+    if (m_activeDownloads) {
+        ActiveDownloadsScreen::Inputs inputs;
+        if (state) {
+            const HomeDownloadFields &fields = state->fields();
+            inputs = {fields.isDownloading, fields.isPaused, fields.statusMessage, fields.progress,
+                      fields.percentText,   fields.speedText, fields.etaText};
+        }
+        m_activeDownloads->setInputs(inputs);
+    }
 }
 
 void HomeScreen::refreshSavedLinksCount()

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class ActiveDownloadsScreen;
 class AppNavigationDrawer;
 class HomeAppBar;
 class HomeBottomBar;
@@ -94,6 +95,8 @@ private:
     void buildPages();
     // Opens a file of the history; a failure is told in a red toast.
     QCoro::Task<> openMediaFile(QString path);
+    // The page of a slot that has one beside the download page, else null.
+    QWidget *buildPage(int slot);
     HomeDownloadViewState *downloadState() const;
     void applyLayout();
     void applyTab();
@@ -131,4 +134,5 @@ private:
     HomeBottomBar *m_bottomBar = nullptr;
     QPointer<AppNavigationDrawer> m_drawer;
     QPointer<HomeDownloadView> m_downloadView; // downloadViewKey
+    QPointer<ActiveDownloadsScreen> m_activeDownloads;
 };

@@ -1,12 +1,13 @@
 #include "library/active_download_card.h"
 
+#include "library/download_progress_widgets.h"
+
 #include "kit/app_button_base.h"
 #include "kit/app_buttons.h"
 #include "kit/app_cards.h"
 #include "kit/app_theme.h"
 #include "kit/app_text_block.h"
 #include "kit/glass_painting.h"
-#include "kit/while_visible_animation.h"
 #include "platform/bidi_text.h"
 
 #include <QHBoxLayout>
@@ -25,130 +26,6 @@ bool isPlaceholderPercent(const QString &percent)
 }
 
 } // namespace
-
-// The progress strip: the share done, or a moving segment while it is unknown.
-class ProgressStrip : public QWidget
-{
-public:
-    explicit ProgressStrip(QWidget *parent) : QWidget(parent)
-    {
-        setFixedHeight(6);
-        connect(m_sweep, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    }
-
-    void set(double progress, const QColor &color)
-    {
-        m_progress = qBound(0.0, progress, 1.0);
-        m_color = color;
-        const bool moving = m_progress <= 0;
-        m_sweep->setRunning(moving);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF track(rect());
-        const qreal r = track.height() / 2;
-        QPainterPath clip;
-        clip.addRoundedRect(track, r, r);
-        painter.setClipPath(clip);
-        painter.fillRect(track, withOpacity(AppPalette::white, 8));
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        QRectF done;
-        if (m_progress > 0) {
-            const qreal w = track.width() * m_progress;
-            done = QRectF(rtl ? track.right() - w : track.left(), track.top(), w, track.height());
-        } else {
-            const qreal w = track.width() * 0.3;
-            const qreal x = -w + (track.width() + w) * m_sweep->currentValue().toReal();
-            done = QRectF(rtl ? track.right() - x - w : x, track.top(), w, track.height());
-        }
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawRoundedRect(done, r, r);
-    }
-
-private:
-    double m_progress = 0;
-    QColor m_color;
-    WhileVisibleAnimation *m_sweep = new WhileVisibleAnimation(this, 1400, this);
-};
-
-// The circular mark before the title: a pause glyph, else a turning arc.
-class DownloadMark : public QWidget
-{
-public:
-    explicit DownloadMark(QWidget *parent) : QWidget(parent), m_spinner(new KitSpinner(this))
-    {
-        setFixedSize(34, 34);
-    }
-
-    void set(bool paused, const QColor &color, bool running)
-    {
-        m_paused = paused;
-        m_color = color;
-        m_spinner->setRunning(running && !paused);
-        update();
-    }
-    bool isSpinning() const { return m_spinner->isRunning(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        GlassPainting::paintRoundedBox(painter, box, box.height() / 2, withOpacity(m_color, 16),
-                                       withOpacity(m_color, 40), 1);
-        if (m_paused)
-            GlassPainting::paintIcon(painter, box.center(), QStringLiteral("pause"), 18, m_color);
-        else
-            m_spinner->paint(painter, box.adjusted(8, 8, -8, -8), m_color, 2);
-    }
-
-private:
-    KitSpinner *m_spinner;
-    bool m_paused = false;
-    QColor m_color;
-};
-
-// The percent at the end of the title row.
-class PercentBadge : public QWidget
-{
-public:
-    explicit PercentBadge(QWidget *parent) : QWidget(parent) {}
-
-    void set(const QString &text, const QColor &color)
-    {
-        m_text = text;
-        m_color = color;
-        updateGeometry();
-        update();
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(uiFont(13, QFont::Bold));
-        return QSize(metrics.horizontalAdvance(m_text) + 20, metrics.height() + 8);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        GlassPainting::paintRoundedBox(painter, box, 10, withOpacity(m_color, 18), withOpacity(m_color, 45), 1);
-        painter.setFont(uiFont(13, QFont::Bold));
-        painter.setPen(Qt::white);
-        painter.drawText(box, Qt::AlignCenter, m_text);
-    }
-
-private:
-    QString m_text;
-    QColor m_color;
-};
 
 ActiveDownloadCard::Model ActiveDownloadCard::modelFor(const Inputs &in, const ActiveDownloadTaskPtr &running)
 {

@@ -11,7 +11,7 @@
 #include "kit/app_toast.h"
 #include "kit/glass_painting.h"
 #include "kit/glyph_label.h"
-#include "platform/platform_bridge.h"
+#include "services/media_converter_service.h"
 #include "platform/detached_task.h"
 #include "kit/tap_surface.h"
 
@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -318,10 +319,7 @@ QCoro::Task<> showAlbumViewerDialog(QWidget *context, NormalizedHistoryEntry ent
         folder.height = 40;
         folder.borderRadius = 12;
         const QString albumDir = album.albumDir;
-        folder.onTap = [albumDir] {
-            const QVariantMap arguments{{QStringLiteral("path"), albumDir}};
-            startDetached(PlatformBridge::instance().invoke(QStringLiteral("openFolder"), arguments), "opening a folder");
-        };
+        folder.onTap = [albumDir] { startDetached(MediaConverterService::openFolder(albumDir), "opening a folder"); };
         actions.append(new AppGlassButton(folder));
     }
 
@@ -343,7 +341,8 @@ QCoro::Task<> showAlbumViewerDialog(QWidget *context, NormalizedHistoryEntry ent
 
 namespace {
 
-// An image shown whole and centred, zoomed from 1 to 4 times with the wheel.
+// An image shown whole and centred, zoomed from 1 to 4 times with the wheel;
+// a zoomed image pans by a drag. At 1 it leaves the drag to the pages.
 class ZoomImage : public QWidget
 {
 public:
@@ -367,11 +366,49 @@ public:
         return !m_image.isNull();
     }
 
+    qreal zoom() const { return m_zoom; }
+    QPointF pan() const { return m_pan; }
+
 protected:
     void wheelEvent(QWheelEvent *event) override
     {
+        // Sideways scrolling moves the pages.
+        if (event->angleDelta().y() == 0) {
+            event->ignore();
+            return;
+        }
         m_zoom = qBound(1.0, m_zoom * (event->angleDelta().y() > 0 ? 1.25 : 0.8), 4.0);
-        update();
+        setPan(m_pan);
+        event->accept();
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (m_zoom <= 1 || event->button() != Qt::LeftButton) {
+            event->ignore();
+            return;
+        }
+        m_dragFrom = event->position() - m_pan;
+        event->accept();
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!m_dragFrom) {
+            event->ignore();
+            return;
+        }
+        setPan(event->position() - *m_dragFrom);
+        event->accept();
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (!m_dragFrom) {
+            event->ignore();
+            return;
+        }
+        m_dragFrom.reset();
         event->accept();
     }
 
@@ -387,16 +424,33 @@ protected:
             paintFallbackTile(painter, tile, false);
             return;
         }
-        QSizeF shown = QSizeF(m_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio) * m_zoom;
-        const QRectF target(QRectF(rect()).center() - QPointF(shown.width() / 2, shown.height() / 2), shown);
+        const QSizeF shown = shownSize();
+        const QRectF target(QRectF(rect()).center() + m_pan - QPointF(shown.width() / 2, shown.height() / 2), shown);
         painter.drawImage(target, m_image);
     }
 
 private:
+    QSizeF shownSize() const
+    {
+        return QSizeF(m_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio) * m_zoom;
+    }
+
+    // The image may move only as far as its zoomed edges reach.
+    void setPan(QPointF pan)
+    {
+        const QSizeF shown = m_image.isNull() ? QSizeF() : shownSize();
+        const qreal x = qMax<qreal>(0, (shown.width() - width()) / 2);
+        const qreal y = qMax<qreal>(0, (shown.height() - height()) / 2);
+        m_pan = QPointF(qBound(-x, pan.x(), x), qBound(-y, pan.y(), y));
+        update();
+    }
+
     QString m_path;
     QImage m_image;
     bool m_loaded = false;
     qreal m_zoom = 1;
+    QPointF m_pan;
+    std::optional<QPointF> m_dragFrom;
 };
 
 // A video page: a card with a large play icon that plays the clip.
@@ -478,6 +532,7 @@ public:
         column->addLayout(top);
 
         m_viewport = new QWidget(this);
+        m_viewport->installEventFilter(this);
         column->addWidget(m_viewport, 1);
         for (int i = 0; i < m_paths.size(); ++i) {
             const QString path = m_paths[i];
@@ -486,6 +541,7 @@ public:
                 page = new VideoPage([this, path] { openFile(path); }, m_viewport);
             else
                 page = new ZoomImage(path, m_viewport);
+            page->installEventFilter(this);
             m_pages.append(page);
         }
         // The previous page lies at the right edge, the next at the left.
@@ -522,6 +578,63 @@ public:
     QSize sizeHint() const override { return QSize(880, 720); }
 
 protected:
+    // A drag of the pages, or a sideways scroll, moves one page; in right to
+    // left the next page lies to the left, so a drag to the right brings it.
+    // The pages' own events are only watched: a video page keeps its tap,
+    // which a drag past the tap slop cancels.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        const bool viewport = widget == m_viewport;
+        if (!viewport && !m_pages.contains(widget))
+            return QWidget::eventFilter(watched, event);
+        const int w = qMax(1, m_viewport->width());
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            const auto *image = dynamic_cast<const ZoomImage *>(watched);
+            if (mouse->button() != Qt::LeftButton || (image && image->zoom() > 1))
+                break;
+            m_dragFrom = mouse->globalPosition().x();
+            m_dragOffset = m_offset;
+            // The viewport takes a press no page took, so the drag reaches it.
+            return viewport;
+        }
+        case QEvent::MouseMove:
+            if (m_dragFrom) {
+                const qreal dx = static_cast<QMouseEvent *>(event)->globalPosition().x() - *m_dragFrom;
+                m_slide.stop();
+                m_offset = qBound<qreal>(0, m_dragOffset + dx / w, qreal(m_paths.size() - 1));
+                placePages();
+                return viewport;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (m_dragFrom) {
+                const qreal dx = static_cast<QMouseEvent *>(event)->globalPosition().x() - *m_dragFrom;
+                m_dragFrom.reset();
+                const int target = dx > w * 0.18 ? m_index + 1 : dx < -w * 0.18 ? m_index - 1 : m_index;
+                settleOn(qBound(0, target, int(m_paths.size()) - 1));
+                return viewport;
+            }
+            break;
+        case QEvent::Wheel: {
+            const int dx = static_cast<QWheelEvent *>(event)->angleDelta().x();
+            if (dx == 0 || !viewport)
+                break;
+            m_wheelTravel += dx;
+            if (std::abs(m_wheelTravel) >= 120) {
+                goTo(m_index + (m_wheelTravel > 0 ? 1 : -1));
+                m_wheelTravel = 0;
+            }
+            return true;
+        }
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
@@ -558,12 +671,20 @@ private:
     {
         if (index < 0 || index >= m_paths.size() || index == m_index)
             return;
+        settleOn(index);
+    }
+
+    // Slides from where the pages stand now to index.
+    void settleOn(int index)
+    {
+        const bool changed = index != m_index;
         m_index = index;
         m_slide.stop();
         m_slide.setStartValue(m_offset);
         m_slide.setEndValue(qreal(index));
         m_slide.start();
-        refresh();
+        if (changed)
+            refresh();
     }
 
     void refresh()
@@ -640,6 +761,9 @@ private:
     RoundButton *m_next;
     AppPillButton *m_open;
     QVariantAnimation m_slide;
+    std::optional<qreal> m_dragFrom;
+    qreal m_dragOffset = 0;
+    int m_wheelTravel = 0;
 };
 
 } // namespace

@@ -27,11 +27,18 @@ QImage coverImage(const QString &path, int edge)
 }
 
 AlbumStackThumbnail::AlbumStackThumbnail(const AlbumInfo &album, qreal size, qreal radius, QWidget *parent)
-    : QWidget(parent), m_itemCount(album.itemCount), m_hasAudio(album.hasAudio()), m_size(size), m_radius(radius)
+    : AlbumStackThumbnail(album, QImage(), size, radius, parent)
+{
+    m_cover = coverImage(album.coverPath, qCeil(size * devicePixelRatioF()));
+}
+
+AlbumStackThumbnail::AlbumStackThumbnail(const AlbumInfo &album, QImage cover, qreal size, qreal radius,
+                                         QWidget *parent)
+    : QWidget(parent), m_itemCount(album.itemCount), m_hasAudio(album.hasAudio()), m_size(size), m_radius(radius),
+      m_cover(std::move(cover))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
-    m_cover = coverImage(album.coverPath, qCeil(size * devicePixelRatioF()));
 }
 
 QSize AlbumStackThumbnail::sizeHint() const

@@ -12,6 +12,8 @@ class AlbumStackThumbnail : public QWidget
     Q_OBJECT
 public:
     AlbumStackThumbnail(const AlbumInfo &album, qreal size, qreal radius, QWidget *parent = nullptr);
+    // With the cover decoded already (a list that keeps it between draws).
+    AlbumStackThumbnail(const AlbumInfo &album, QImage cover, qreal size, qreal radius, QWidget *parent = nullptr);
 
     // The cover could be drawn (else the collection icon stands in).
     bool showsCover() const { return !m_cover.isNull(); }

@@ -149,19 +149,37 @@ QCoro::Task<> DownloadService::cancelDownload(std::optional<QString> url)
 
 QCoro::Task<QList<NormalizedHistoryEntry>> DownloadService::getHistory()
 {
-    QList<NormalizedHistoryEntry> entries;
+    const std::optional<QList<NormalizedHistoryEntry>> entries = co_await reloadHistory();
+    co_return entries.value_or(QList<NormalizedHistoryEntry>());
+}
+
+QCoro::Task<std::optional<QList<NormalizedHistoryEntry>>> DownloadService::reloadHistory()
+{
     try {
         const QVariant reply = co_await invoke(QStringLiteral("getHistory"));
         const QString text = castPlatformReply<QString>(reply, QStringLiteral("getHistory")).value_or(QString());
+        if (text.isEmpty())
+            co_return std::nullopt;
         const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
         if (!document.isArray())
-            co_return entries;
+            co_return std::nullopt;
+        QList<NormalizedHistoryEntry> entries;
         for (const QJsonValue &item : document.array())
             entries.append(AlbumInfo::normalizeHistoryItem(item));
-    } catch (...) {
-        entries.clear();
+        co_return entries;
+    } catch (const std::exception &) {
+        co_return std::nullopt;
     }
-    co_return entries;
+}
+
+QCoro::Task<> DownloadService::deleteHistoryItem(QString path, QString albumDir, QString url)
+{
+    QVariantMap arguments{{QStringLiteral("path"), path}};
+    if (!albumDir.isEmpty())
+        arguments.insert(QStringLiteral("albumDir"), albumDir);
+    if (!url.isEmpty())
+        arguments.insert(QStringLiteral("url"), url);
+    co_await invoke(QStringLiteral("deleteHistoryItem"), std::move(arguments));
 }
 
 QCoro::Task<std::optional<QJsonObject>> DownloadService::getShareAppsPreferences()

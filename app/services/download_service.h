@@ -59,6 +59,12 @@ public:
     QCoro::Task<> pauseDownload(QString url);
     QCoro::Task<> cancelDownload(std::optional<QString> url = std::nullopt);
     QCoro::Task<QList<NormalizedHistoryEntry>> getHistory();
+    // The history as the bridge answers it; none for a failure, an empty
+    // answer, or one that is not a JSON list.
+    QCoro::Task<std::optional<QList<NormalizedHistoryEntry>>> reloadHistory();
+    // Deletes the matching history entries with their files; an empty value
+    // is not sent. Failures reach the caller.
+    QCoro::Task<> deleteHistoryItem(QString path, QString albumDir, QString url);
 
     // The stored share-target selections; refreshes inAppSharePackages from
     // their "inAppApps" list.

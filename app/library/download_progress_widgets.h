@@ -1,0 +1,62 @@
+#pragma once
+
+#include "kit/app_button_base.h"
+#include "kit/while_visible_animation.h"
+
+#include <QColor>
+#include <QWidget>
+
+// The parts shared by the download cards: a progress strip, the circular
+// mark before the title and the percent badge.
+
+// The share done, or a moving segment while it is unknown (0).
+class ProgressStrip : public QWidget
+{
+public:
+    explicit ProgressStrip(QWidget *parent);
+    void set(double progress, const QColor &color);
+    bool isMoving() const { return m_progress <= 0; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    double m_progress = 0;
+    QColor m_color;
+    WhileVisibleAnimation *m_sweep;
+};
+
+// A pause glyph, else a turning arc, in a tinted circle.
+class DownloadMark : public QWidget
+{
+public:
+    explicit DownloadMark(QWidget *parent);
+    void set(bool paused, const QColor &color, bool running);
+    bool isSpinning() const;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    KitSpinner *m_spinner;
+    bool m_paused = false;
+    QColor m_color;
+};
+
+// A bold text on a tinted rounded box.
+class PercentBadge : public QWidget
+{
+public:
+    explicit PercentBadge(QWidget *parent, qreal fontSize = 13);
+    void set(const QString &text, const QColor &color);
+    QString text() const { return m_text; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_text;
+    QColor m_color;
+    qreal m_fontSize;
+};
