@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 
 class TestAlbumViewerDialog : public QObject
@@ -138,6 +140,83 @@ private slots:
         QCoreApplication::processEvents();
         box = m_nav->topRoute()->content();
         QVERIFY(pageButtons().isEmpty());
+    }
+
+    // A drag to the right brings the next page (right to left), a short one
+    // springs back; a sideways scroll moves too; a video page keeps its tap;
+    // a zoomed image pans instead of moving the pages.
+    void lightboxDragScrollAndPan()
+    {
+        // Two colours, so a pan shows in the picture.
+        QImage halves(40, 40, QImage::Format_RGB32);
+        halves.fill(Qt::red);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 20; x < 40; ++x)
+                halves.setPixel(x, y, qRgb(0, 0, 255));
+        QDir().mkpath(m_dir.filePath("d"));
+        halves.save(m_dir.filePath("d/3.png"));
+        const QStringList paths{image("d/1.png"), m_dir.filePath("d/2.mp4"), m_dir.filePath("d/3.png")};
+        showAlbumLightbox(m_nav->topPage(), 0, paths, [this](const QString &path) { m_opened.append(path); });
+        QCoreApplication::processEvents();
+        QWidget *box = m_nav->topRoute()->content();
+        const auto shownName = [box] {
+            for (const AppTextBlock *text : box->findChildren<AppTextBlock *>())
+                if (text->text().contains('.'))
+                    return text->text();
+            return QString();
+        };
+        const auto pageAtCentre = [box] { return box->childAt(box->rect().center()); };
+        const auto drag = [](QWidget *target, int dx) {
+            const QPointF from = QRectF(target->rect()).center();
+            const QPointF global = target->mapToGlobal(from);
+            QMouseEvent press(QEvent::MouseButtonPress, from, global, Qt::LeftButton, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(target, &press);
+            for (int step = 1; step <= 4; ++step) {
+                const QPointF at = from + QPointF(dx * step / 4.0, 0);
+                QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+                QCoreApplication::sendEvent(target, &move);
+            }
+            const QPointF end = from + QPointF(dx, 0);
+            QMouseEvent release(QEvent::MouseButtonRelease, end, target->mapToGlobal(end), Qt::LeftButton, {}, {});
+            QCoreApplication::sendEvent(target, &release);
+            QCoreApplication::processEvents();
+        };
+        QCOMPARE(shownName(), QStringLiteral("1.png"));
+        drag(pageAtCentre(), 40);
+        QCOMPARE(shownName(), QStringLiteral("1.png"));
+        drag(pageAtCentre(), 400);
+        QCOMPARE(shownName(), QStringLiteral("2.mp4"));
+        // Once the slide has ended.
+        QTRY_VERIFY(pageAtCentre() && pageAtCentre()->x() == 0);
+
+        // The video page: a tap plays it, a drag back does not.
+        QWidget *video = pageAtCentre();
+        QTest::mouseClick(video, Qt::LeftButton, {}, video->rect().center());
+        QCOMPARE(m_opened, QStringList{paths[1]});
+        drag(video, -400);
+        QCOMPARE(shownName(), QStringLiteral("1.png"));
+        QCOMPARE(m_opened, QStringList{paths[1]});
+
+        QWheelEvent sideways(QPointF(10, 10), QPointF(10, 10), {}, QPoint(240, 0), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(pageAtCentre(), &sideways);
+        QCoreApplication::processEvents();
+        QCOMPARE(shownName(), QStringLiteral("2.mp4"));
+        QWheelEvent again(QPointF(10, 10), QPointF(10, 10), {}, QPoint(240, 0), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(pageAtCentre(), &again);
+        QCoreApplication::processEvents();
+        QCOMPARE(shownName(), QStringLiteral("3.png"));
+
+        // Zoomed in, a drag pans the picture and the page stays.
+        QTRY_VERIFY(pageAtCentre() && pageAtCentre()->x() == 0);
+        QWidget *picture = pageAtCentre();
+        for (int i = 0; i < 4; ++i) {
+            QWheelEvent zoom(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(picture, &zoom);
+        }
+        const QImage before = picture->grab().toImage();
+        drag(picture, -300);
+        QCOMPARE(shownName(), QStringLiteral("3.png"));
+        QVERIFY(picture->grab().toImage() != before);
     }
 
     void albumWithoutMedia()

@@ -620,7 +620,7 @@ protected:
             break;
         case QEvent::Wheel: {
             const int dx = static_cast<QWheelEvent *>(event)->angleDelta().x();
-            if (dx == 0 || !viewport)
+            if (dx == 0)
                 break;
             m_wheelTravel += dx;
             if (std::abs(m_wheelTravel) >= 120) {
