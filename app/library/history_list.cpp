@@ -150,7 +150,7 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         GlassPainting::paintRoundedBox(painter, box, 10, withOpacity(AppPalette::red, 14), withOpacity(AppPalette::red, 40), 1);
         const QRectF mark(box.center() - QPointF(8, 8), QSizeF(16, 16));
-        paintSvgLogo(painter, mark, QStringLiteral("assets/icons/trash-can-solid-full.svg"),
+        paintSvgLogo(painter, mark, QStringLiteral(":/assets/icons/trash-can-solid-full.svg"),
                      QColor::fromRgba(0xFFEF4444));
         QPainterPath clip;
         clip.addRoundedRect(box, 10, 10);
@@ -447,7 +447,7 @@ int HistoryList::rowTop(int row) const
 
 void HistoryList::scrollToRow(int row)
 {
-    verticalScrollBar()->setValue(rowTop(row) - kTopMargin);
+    verticalScrollBar()->setValue(row <= 0 ? 0 : rowTop(row));
     placeCards();
 }
 
