@@ -162,10 +162,20 @@ private slots:
         const auto shownName = [box] {
             for (const AppTextBlock *text : box->findChildren<AppTextBlock *>())
                 if (text->text().contains('.'))
-                    return text->text();
+                    return text->text().mid(1, text->text().size() - 2); // inside its isolate
             return QString();
         };
         const auto pageAtCentre = [box] { return box->childAt(box->rect().center()); };
+        // At rest one page fills the pages' area; while sliding two share it.
+        const auto settled = [&pageAtCentre] {
+            QWidget *page = pageAtCentre();
+            if (!page || page->x() != 0)
+                return false;
+            int shown = 0;
+            for (QWidget *sibling : page->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                shown += sibling->isVisible() && sibling->width() == page->width();
+            return shown == 1;
+        };
         const auto drag = [](QWidget *target, int dx) {
             const QPointF from = QRectF(target->rect()).center();
             const QPointF global = target->mapToGlobal(from);
@@ -182,12 +192,12 @@ private slots:
             QCoreApplication::processEvents();
         };
         QCOMPARE(shownName(), QStringLiteral("1.png"));
+        QWidget *first = pageAtCentre();
         drag(pageAtCentre(), 40);
         QCOMPARE(shownName(), QStringLiteral("1.png"));
         drag(pageAtCentre(), 400);
         QCOMPARE(shownName(), QStringLiteral("2.mp4"));
-        // Once the slide has ended.
-        QTRY_VERIFY(pageAtCentre() && pageAtCentre()->x() == 0);
+        QTRY_VERIFY(settled() && pageAtCentre() != first);
 
         // The video page: a tap plays it, a drag back does not.
         QWidget *video = pageAtCentre();
@@ -207,7 +217,7 @@ private slots:
         QCOMPARE(shownName(), QStringLiteral("3.png"));
 
         // Zoomed in, a drag pans the picture and the page stays.
-        QTRY_VERIFY(pageAtCentre() && pageAtCentre()->x() == 0);
+        QTRY_VERIFY(settled() && pageAtCentre() != first);
         QWidget *picture = pageAtCentre();
         for (int i = 0; i < 4; ++i) {
             QWheelEvent zoom(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);

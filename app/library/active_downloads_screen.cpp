@@ -362,13 +362,16 @@ ActiveDownloadsScreen::ActiveDownloadsScreen(Handlers handlers, QWidget *parent)
     avatar.iconSize = 36;
     avatar.isCircle = true;
     emptyColumn->addWidget(new AppIconAvatar(avatar, emptyContent), 0, Qt::AlignHCenter);
-    auto *heading = new AppTextBlock(QStringLiteral("لا توجد عمليات تحميل نشطة أو موقوفة مؤقتاً"),
-                                     {QColor::fromRgba(AppPalette::white), 16, QFont::Bold}, 1.4, emptyContent);
-    emptyColumn->addWidget(heading);
-    emptyColumn->addWidget(new AppTextBlock(
-        QStringLiteral("عند بدء تنزيل أي فيديو، ستتمكن من متابعته بنسبته الدقيقة أو إيقافه واستئنافه في أي وقت حتى بعد "
-                       "إغلاق التطبيق، أو حفظ ما تم تحميله منه كفيديو صالح."),
-        {withOpacity(AppPalette::white, 65), 13}, 1.6, emptyContent));
+    auto *heading = plainLabel(QStringLiteral("لا توجد عمليات تحميل نشطة أو موقوفة مؤقتاً"),
+                               {QColor::fromRgba(AppPalette::white), 16, QFont::Bold}, emptyContent);
+    auto *text = plainLabel(QStringLiteral("عند بدء تنزيل أي فيديو، ستتمكن من متابعته بنسبته الدقيقة أو إيقافه واستئنافه في "
+                                           "أي وقت حتى بعد إغلاق التطبيق، أو حفظ ما تم تحميله منه كفيديو صالح."),
+                            {withOpacity(AppPalette::white, 65), 13}, emptyContent);
+    for (QLabel *label : {heading, text}) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        emptyColumn->addWidget(label);
+    }
     AppGlassButton::Options go;
     go.label = QStringLiteral("الانتقال للتحميل الرئيسي");
     go.icon = QStringLiteral("download");
@@ -384,6 +387,8 @@ ActiveDownloadsScreen::ActiveDownloadsScreen(Handlers handlers, QWidget *parent)
     m_column->addWidget(m_empty);
     m_column->addStretch(1);
     m_scroll->setWidget(content);
+    // The page lies on the app's background (setWidget turned the fill on).
+    content->setAutoFillBackground(false);
     outer->addWidget(m_scroll, 1);
 
     startDetached(ActiveDownloadsService::instance().init(), "loading the download registry");

@@ -8,6 +8,7 @@
 #include "kit/app_pills.h"
 #include "kit/app_text_block.h"
 #include "kit/app_theme.h"
+#include "kit/bidi_isolate.h"
 #include "kit/app_toast.h"
 #include "kit/glass_painting.h"
 #include "kit/glyph_label.h"
@@ -185,7 +186,8 @@ private:
 };
 
 // The content of the viewer, its height held to the maximum (the grid
-// scrolls beyond it).
+// scrolls beyond it). It places its two parts itself: a layout of its own
+// would answer the dialog's height-for-width in its place.
 class ViewerContent : public QWidget
 {
 public:
@@ -201,13 +203,24 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
-        const int header = m_header->sizeHint().height();
-        const int grid = m_grid ? m_grid->heightForWidth(width) : m_scroll->widget()->sizeHint().height();
-        return qMin(m_maxHeight, header + 12 + grid);
+        const QWidget *inner = m_scroll->widget();
+        const int grid = inner->hasHeightForWidth() ? inner->heightForWidth(width) : inner->sizeHint().height();
+        return qMin(m_maxHeight, headerHeight() + kHeaderGap + grid);
     }
     QSize sizeHint() const override { return QSize(600, heightForWidth(600)); }
 
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const int header = headerHeight();
+        m_header->setGeometry(0, 0, width(), header);
+        m_scroll->setGeometry(0, header + kHeaderGap, width(), qMax(0, height() - header - kHeaderGap));
+    }
+
 private:
+    static constexpr int kHeaderGap = 12;
+    int headerHeight() const { return m_header->sizeHint().height(); }
+
     int m_maxHeight;
     QWidget *m_header = nullptr;
     QScrollArea *m_scroll = nullptr;
@@ -270,11 +283,7 @@ QCoro::Task<> showAlbumViewerDialog(QWidget *context, NormalizedHistoryEntry ent
     const int maxHeight = qBound(240, int(navigator->height() * 0.62), 520);
 
     auto *content = new ViewerContent(maxHeight, nullptr);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
     QWidget *header = buildHeaderStrip(album, onOpenFile, content);
-    column->addWidget(header);
 
     auto *scroll = new QScrollArea(content);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -304,7 +313,6 @@ QCoro::Task<> showAlbumViewerDialog(QWidget *context, NormalizedHistoryEntry ent
                                            TextStyle{withOpacity(AppPalette::white, 70), 13}, 1.5));
     }
     scroll->widget()->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
     content->setParts(header, scroll, grid);
 
     const QPointer<QWidget> inside(content);
@@ -398,7 +406,7 @@ protected:
             event->ignore();
             return;
         }
-        setPan(event->position() - *m_dragFrom);
+        setPan(event->position() - *m_dragFrom); 
         event->accept();
     }
 
@@ -691,14 +699,14 @@ private:
     {
         const QString path = m_paths.value(m_index);
         AppBadgePill::Options position;
-        position.label = QString::number(m_index + 1) + QStringLiteral(" / ") + QString::number(m_paths.size());
+        position.label = leftToRightIsolate(QString::number(m_index + 1) + QStringLiteral(" / ") + QString::number(m_paths.size()));
         position.color = QColor::fromRgba(AppPalette::lilac);
         position.fontSize = 11;
         auto *chip = new AppBadgePill(position, this);
         layout()->itemAt(0)->layout()->replaceWidget(m_position, chip);
         delete m_position;
         m_position = chip;
-        m_name->setText(QFileInfo(path).fileName());
+        m_name->setText(leftToRightIsolate(QFileInfo(path).fileName()));
 
         const bool video = AlbumInfo::isVideoPath(path);
         AppPillButton::Options open = m_open->options();

@@ -6,6 +6,7 @@
 #include "kit/app_pills.h"
 #include "kit/app_text_block.h"
 #include "kit/app_theme.h"
+#include "kit/bidi_isolate.h"
 #include "kit/desktop_file_actions_bar.h"
 #include "kit/glass_painting.h"
 #include "kit/glyph_label.h"
@@ -14,6 +15,7 @@
 #include "library/album_widgets.h"
 
 #include <QFileInfo>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -272,8 +274,8 @@ void HistoryEntryCard::bind(int row, const NormalizedHistoryEntry &entry, const 
     if (album)
         texts->addWidget(new AlbumBadgesRow(info.album, main));
     const QList<AppMetadataPill::Item> meta{
-        {std::nullopt, QStringLiteral("insert_drive_file"), entry.value(QStringLiteral("size"))},
-        {std::nullopt, QStringLiteral("schedule"), entry.value(QStringLiteral("date"))},
+        {std::nullopt, QStringLiteral("insert_drive_file"), leftToRightIsolate(entry.value(QStringLiteral("size")))},
+        {std::nullopt, QStringLiteral("schedule"), leftToRightIsolate(entry.value(QStringLiteral("date")))},
     };
     texts->addWidget(new AppMetadataPill(meta, 10.5, main));
     mainLayout->addLayout(texts, 1);
@@ -302,7 +304,7 @@ void HistoryEntryCard::bind(int row, const NormalizedHistoryEntry &entry, const 
             parts.color = QColor::fromRgba(kPink);
         }
         parts.height = 34;
-        m_partsButton = new AppPillButton(parts, content);
+        m_partsButton = new AppPillButton(parts);
         m_partsButton->setObjectName(QStringLiteral("partsButton"));
         m_partsButton->setEnabled(false);
         AppPillButton::Options mp3;
@@ -310,12 +312,18 @@ void HistoryEntryCard::bind(int row, const NormalizedHistoryEntry &entry, const 
         mp3.icon = QStringLiteral("audiotrack");
         mp3.color = QColor::fromRgba(AppPalette::amber);
         mp3.height = 34;
-        m_mp3Button = new AppPillButton(mp3, content);
+        m_mp3Button = new AppPillButton(mp3);
         m_mp3Button->setObjectName(QStringLiteral("mp3Button"));
         m_mp3Button->setEnabled(false);
         media->addWidget(m_partsButton, 1);
         media->addWidget(m_mp3Button, 1);
-        column->addLayout(media);
+        auto *mediaRow = new QWidget(content);
+        mediaRow->setLayout(media);
+        media->setContentsMargins(0, 0, 0, 0);
+        auto *dimmed = new QGraphicsOpacityEffect(mediaRow);
+        dimmed->setOpacity(0.45);
+        mediaRow->setGraphicsEffect(dimmed);
+        column->addWidget(mediaRow);
     }
 
     auto *bottom = new QHBoxLayout;

@@ -239,6 +239,8 @@ SavedLinksScreen::SavedLinksScreen(Handlers handlers, QWidget *parent) : QWidget
     m_listColumn->addWidget(m_emptyState);
     m_listColumn->addStretch(1);
     m_scroll->setWidget(m_list);
+    // The page lies on the app's background (setWidget turned the fill on).
+    m_list->setAutoFillBackground(false);
     outer->addWidget(m_scroll, 1);
 
     SavedLinksService &service = SavedLinksService::instance();
