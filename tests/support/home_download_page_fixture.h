@@ -26,17 +26,19 @@
 // The main download page on a navigator in a right-to-left window, over the
 // real download road (bridge, engine client, controller, registry, saved
 // links) with fresh folders; the engine is whatever VELMO_ENGINE_EXE names.
-// The self-heal repairs nothing and the heartbeats are counted.
+// The self-heal repairs nothing and the heartbeats are counted. Given a
+// root, the folders lie there, so a later fixture on it finds what an
+// earlier one left (a restart of the app).
 class HomeDownloadPageFixture
 {
 public:
-    explicit HomeDownloadPageFixture(QSize size = {760, 900})
+    explicit HomeDownloadPageFixture(QSize size = {760, 900}, QString root = {})
+        : m_root(root.isEmpty() ? m_dir.path() : root)
     {
         AppFonts::load();
         AppTheme::installApplicationStyle();
         AppPaths::resetForTesting();
-        AppPaths::initWith({m_dir.filePath("docs"), m_dir.filePath("support"), m_dir.filePath("tmp"),
-                            m_dir.filePath("dl")});
+        AppPaths::initWith({filePath("docs"), filePath("support"), filePath("tmp"), filePath("dl")});
         DesktopStorageService::instance().resetForTesting();
         PlatformBridge::instance().resetForTesting();
         DownloadService::instance().resetForTesting();
@@ -77,8 +79,8 @@ public:
 
     HomeDownloadViewState *state() const { return view->state(); }
     const HomeDownloadFields &fields() const { return view->state()->fields(); }
-    QString downloadsRoot() const { return m_dir.filePath("dl"); }
-    QString supportDir() const { return m_dir.filePath("support"); }
+    QString downloadsRoot() const { return filePath("dl"); }
+    QString supportDir() const { return filePath("support"); }
 
     static void settle()
     {
@@ -137,5 +139,8 @@ public:
     HomeDownloadView *view = nullptr;
 
 private:
+    QString filePath(const char *name) const { return QDir(m_root).filePath(QLatin1String(name)); }
+
     QTemporaryDir m_dir;
+    QString m_root;
 };
