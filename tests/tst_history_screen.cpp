@@ -117,8 +117,8 @@ class TestHistoryScreen : public QObject
 
     int rowTitled(const QString &title) const
     {
-        for (int row = 0; row < m_page->localHistory().size(); ++row)
-            if (m_page->localHistory()[row].value("title") == title)
+        for (int row = 0; row < m_page->entryCount(); ++row)
+            if (m_page->entryAt(row).value("title") == title)
                 return row;
         return -1;
     }
@@ -190,7 +190,7 @@ private slots:
             QJsonObject{{"title", "nothing"}},
         });
         openPage();
-        QTRY_COMPARE(m_page->localHistory().size(), 6);
+        QTRY_COMPARE(m_page->entryCount(), 6);
         HistoryList *list = m_page->list();
         QCOMPARE(list->info(0).kind, HistoryRowInfo::Kind::Album);
         QCOMPARE(list->info(1).kind, HistoryRowInfo::Kind::Audio);
@@ -225,15 +225,15 @@ private slots:
     {
         m_bridge.history = json({QJsonObject{{"title", "one"}, {"path", "/v/one.mp4"}}});
         openPage();
-        QTRY_COMPARE(m_page->localHistory().size(), 1);
+        QTRY_COMPARE(m_page->entryCount(), 1);
         m_bridge.history = QStringLiteral("not json");
         QTest::keyClick(m_page, Qt::Key_F5);
         QTRY_VERIFY(!m_page->isReloading());
-        QCOMPARE(m_page->localHistory().size(), 1);
+        QCOMPARE(m_page->entryCount(), 1);
         m_bridge.history = QStringLiteral("{}");
         HistoryScreen::notifyHistoryChanged();
         QTRY_VERIFY(!m_page->isReloading());
-        QCOMPARE(m_page->localHistory().size(), 1);
+        QCOMPARE(m_page->entryCount(), 1);
 
         m_window->nav->push(new QWidget);
         DialogTestWindow::settle();
@@ -242,7 +242,7 @@ private slots:
         const int calls = m_bridge.historyCalls;
         HistoryScreen::notifyHistoryChanged();
         QTRY_COMPARE(m_bridge.historyCalls, calls + 1);
-        QTRY_VERIFY(m_page->localHistory().isEmpty());
+        QTRY_COMPARE(m_page->entryCount(), 0);
         QVERIFY(m_page->emptyText()->isVisibleTo(m_page));
         QCOMPARE(m_page->emptyText()->text(), QStringLiteral("لا يوجد فيديوهات محملة في السجل حتى الآن"));
     }
@@ -276,7 +276,7 @@ private slots:
             QJsonObject{{"title", "link only"}, {"url", "https://x.test/l"}},
         });
         openPage();
-        QTRY_COMPARE(m_page->localHistory().size(), 3);
+        QTRY_COMPARE(m_page->entryCount(), 3);
 
         startDetached(m_page->deleteItem(0), "delete");
         QVERIFY(answerConfirm(false));
@@ -311,7 +311,7 @@ private slots:
             entries.append(QJsonObject{{"title", QStringLiteral("clip %1").arg(i)}, {"path", QStringLiteral("/v/%1.mp4").arg(i)}});
         m_bridge.history = json(entries);
         openPage();
-        QTRY_COMPARE(m_page->localHistory().size(), 2000);
+        QTRY_COMPARE(m_page->entryCount(), 2000);
         HistoryList *list = m_page->list();
         const int shown = int(list->visibleCards().size());
         QVERIFY(shown > 2 && shown < 12);
@@ -363,7 +363,7 @@ private slots:
         }
 
         openPage();
-        QTRY_COMPARE(m_page->localHistory().size(), 6);
+        QTRY_COMPARE(m_page->entryCount(), 6);
         HistoryList *list = m_page->list();
         const auto kind = [&](const QString &title) { return list->info(rowTitled(title)).kind; };
         QCOMPARE(kind("first"), HistoryRowInfo::Kind::Video);

@@ -214,7 +214,7 @@ private slots:
 
         g_history = historyJson();
         HistoryScreen::notifyHistoryChanged();
-        QTRY_COMPARE(page->localHistory().size(), 5);
+        QTRY_COMPARE(page->entryCount(), 5);
         settle();
         QCOMPARE(page->list()->visibleCards().size(), 5);
         shoot(QStringLiteral("history_loaded"));

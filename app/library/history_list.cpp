@@ -167,19 +167,6 @@ private:
 
 // --- Row details --------------------------------------------------------------
 
-HistoryRowInfo::Kind HistoryRowInfo::estimateKind(const NormalizedHistoryEntry &entry)
-{
-    const QString path = entry.value(QStringLiteral("path"));
-    if (entry.value(QStringLiteral("isAlbum")) == QLatin1String("true") ||
-        !entry.value(QStringLiteral("albumDir")).isEmpty() || entry.value(QStringLiteral("itemCount")).toInt() >= 2)
-        return Kind::Album;
-    if (isAudioFile(path))
-        return Kind::Audio;
-    if (AlbumInfo::isImagePath(path))
-        return Kind::Image;
-    return path.isEmpty() ? Kind::Other : Kind::Video;
-}
-
 HistoryRowInfo HistoryRowInfo::resolve(const NormalizedHistoryEntry &entry, int thumbnailEdge)
 {
     HistoryRowInfo info;
@@ -208,6 +195,28 @@ HistoryRowInfo HistoryRowInfo::resolve(const NormalizedHistoryEntry &entry, int 
     if (info.kind == Kind::Video)
         info.parts = MediaConverterService::getExistingParts(path);
     return info;
+}
+
+// --- Rows ------------------------------------------------------------------------
+
+HistoryRows::HistoryRows(QJsonArray stored) : m_stored(std::move(stored))
+{
+    m_entries.resize(m_stored.size());
+}
+
+HistoryRows::HistoryRows(const QList<NormalizedHistoryEntry> &entries)
+{
+    m_entries.reserve(entries.size());
+    for (const NormalizedHistoryEntry &entry : entries)
+        m_entries.append(entry);
+}
+
+const NormalizedHistoryEntry &HistoryRows::at(int row) const
+{
+    std::optional<NormalizedHistoryEntry> &entry = m_entries[row];
+    if (!entry)
+        entry = AlbumInfo::normalizeHistoryItem(m_stored.at(row));
+    return *entry;
 }
 
 // --- A card ---------------------------------------------------------------------
@@ -375,9 +384,9 @@ HistoryList::HistoryList(Handlers handlers, QWidget *parent)
     verticalScrollBar()->setSingleStep(40);
 }
 
-void HistoryList::setEntries(QList<NormalizedHistoryEntry> entries)
+void HistoryList::setRows(HistoryRows rows)
 {
-    m_entries = std::move(entries);
+    m_rows = std::move(rows);
     m_infos.clear();
     for (HistoryEntryCard *card : std::as_const(m_bound)) {
         card->hide();
@@ -392,14 +401,16 @@ const HistoryRowInfo &HistoryList::info(int row)
 {
     auto found = m_infos.find(row);
     if (found == m_infos.end())
-        found = m_infos.insert(row, HistoryRowInfo::resolve(m_entries[row], qCeil(kTileEdge * devicePixelRatioF())));
+        found = m_infos.insert(row, HistoryRowInfo::resolve(m_rows.at(row), qCeil(kTileEdge * devicePixelRatioF())));
     return *found;
 }
 
 HistoryRowInfo::Kind HistoryList::kindOf(int row) const
 {
     const auto found = m_infos.constFind(row);
-    return found != m_infos.constEnd() ? found->kind : HistoryRowInfo::estimateKind(m_entries[row]);
+    // A row not yet seen counts as the commonest kind, a video, until it is:
+    // guessing from the texts would read every entry before the first paint.
+    return found != m_infos.constEnd() ? found->kind : HistoryRowInfo::Kind::Video;
 }
 
 int HistoryList::heightOf(HistoryRowInfo::Kind kind)
@@ -435,13 +446,14 @@ int HistoryList::heightOf(HistoryRowInfo::Kind kind)
 
 void HistoryList::relayoutRows()
 {
-    m_tops.resize(m_entries.size() + 1);
+    const int count = m_rows.size();
+    m_tops.resize(count + 1);
     int y = 0;
-    for (int row = 0; row < m_entries.size(); ++row) {
+    for (int row = 0; row < count; ++row) {
         m_tops[row] = y;
         y += heightOf(kindOf(row)) + kSpacing;
     }
-    m_tops[m_entries.size()] = y;
+    m_tops[count] = y;
     const int band = m_refreshing ? kSpinnerBand : 0;
     const int total = kTopMargin + band + y + kBottomMargin;
     verticalScrollBar()->setPageStep(viewport()->height());
@@ -468,9 +480,9 @@ void HistoryList::placeCards()
         // The first row ending below the top edge, to the last starting above the bottom.
         const int top = scroll - origin;
         int first = int(std::upper_bound(m_tops.begin(), m_tops.end(), top) - m_tops.begin()) - 1;
-        first = qBound(0, first, int(m_entries.size()));
+        first = qBound(0, first, m_rows.size());
         int last = first;
-        while (last < m_entries.size() && m_tops[last] < top + height)
+        while (last < m_rows.size() && m_tops[last] < top + height)
             ++last;
         return std::pair{first, last};
     };
@@ -517,7 +529,7 @@ void HistoryList::placeCards()
                     },
                     viewport());
             }
-            card->bind(row, m_entries[row], info(row));
+            card->bind(row, m_rows.at(row), info(row));
             // A pull may start on any part of a card.
             card->installEventFilter(this);
             for (QWidget *child : card->findChildren<QWidget *>())
@@ -569,7 +581,7 @@ void HistoryList::scrollContentsBy(int, int)
 
 void HistoryList::pull(qreal distance)
 {
-    if (m_refreshing || m_entries.isEmpty())
+    if (m_refreshing || m_rows.isEmpty())
         return;
     m_pullDistance = distance;
     if (m_pullDistance >= kPullThreshold) {

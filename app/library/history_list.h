@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QImage>
+#include <QJsonArray>
 #include <QList>
 #include <QPointer>
 
@@ -32,8 +33,24 @@ struct HistoryRowInfo
     std::optional<VideoSplitResult> parts; // videos only
 
     static HistoryRowInfo resolve(const NormalizedHistoryEntry &entry, int thumbnailEdge);
-    // The kind guessed from the texts alone, for rows not yet seen.
-    static Kind estimateKind(const NormalizedHistoryEntry &entry);
+};
+
+// The history's entries as the bridge answered them, each normalised when it
+// is first read, so a long history costs little before its rows are seen.
+class HistoryRows
+{
+public:
+    HistoryRows() = default;
+    explicit HistoryRows(QJsonArray stored);
+    explicit HistoryRows(const QList<NormalizedHistoryEntry> &entries);
+
+    int size() const { return int(m_entries.size()); }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    const NormalizedHistoryEntry &at(int row) const;
+
+private:
+    QJsonArray m_stored;
+    mutable QList<std::optional<NormalizedHistoryEntry>> m_entries;
 };
 
 // The history's rows in a scrolling list that makes widgets only for the
@@ -53,9 +70,9 @@ public:
     explicit HistoryList(Handlers handlers, QWidget *parent = nullptr);
 
     // Replaces the rows; what was looked up for the old ones is dropped.
-    void setEntries(QList<NormalizedHistoryEntry> entries);
-    int rowCount() const { return int(m_entries.size()); }
-    const NormalizedHistoryEntry &entry(int row) const { return m_entries[row]; }
+    void setRows(HistoryRows rows);
+    int rowCount() const { return m_rows.size(); }
+    const NormalizedHistoryEntry &entry(int row) const { return m_rows.at(row); }
     // The row's looked-up details (looked up now if it was not yet seen).
     const HistoryRowInfo &info(int row);
     bool isResolved(int row) const { return m_infos.contains(row); }
@@ -90,7 +107,7 @@ private:
     void endPull();
 
     Handlers m_handlers;
-    QList<NormalizedHistoryEntry> m_entries;
+    HistoryRows m_rows;
     QHash<int, HistoryRowInfo> m_infos;
     QList<int> m_tops; // the top of each row, and the end after the last
     QHash<int, int> m_kindHeights;

@@ -9,6 +9,7 @@
 #include "services/download_service.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -42,22 +43,31 @@ HistoryScreen::HistoryScreen(QList<NormalizedHistoryEntry> history, Handlers han
 
     connect(&refreshCounter(), &ObservableBase::changed, this,
             [this] { startDetached(refreshHistory(), "reloading the history"); });
-    showEntries(std::move(history));
+    showRows(HistoryRows(history));
     startDetached(refreshHistory(), "reloading the history");
 }
 
 void HistoryScreen::setHistory(QList<NormalizedHistoryEntry> history)
 {
-    showEntries(std::move(history));
+    showRows(HistoryRows(history));
     startDetached(refreshHistory(), "reloading the history");
 }
 
-void HistoryScreen::showEntries(QList<NormalizedHistoryEntry> history)
+void HistoryScreen::showRows(HistoryRows rows)
 {
-    m_localHistory = std::move(history);
-    m_list->setEntries(m_localHistory);
+    m_list->setRows(std::move(rows));
     auto *stack = static_cast<QStackedLayout *>(layout());
-    stack->setCurrentWidget(m_localHistory.isEmpty() ? static_cast<QWidget *>(m_empty) : m_list);
+    stack->setCurrentWidget(m_list->rowCount() == 0 ? static_cast<QWidget *>(m_empty) : m_list);
+}
+
+int HistoryScreen::entryCount() const
+{
+    return m_list->rowCount();
+}
+
+NormalizedHistoryEntry HistoryScreen::entryAt(int row) const
+{
+    return m_list->entry(row);
 }
 
 QCoro::Task<> HistoryScreen::refreshHistory()
@@ -72,12 +82,12 @@ QCoro::Task<> HistoryScreen::refreshHistory()
     m_reloading = true;
     do {
         m_reloadPending = false;
-        const std::optional<QList<NormalizedHistoryEntry>> entries = co_await DownloadService::instance().reloadHistory();
+        std::optional<QJsonArray> stored = co_await DownloadService::instance().reloadHistory();
         if (!self)
             co_return;
         // A failure or an empty answer leaves the list on screen.
-        if (entries)
-            showEntries(*entries);
+        if (stored)
+            showRows(HistoryRows(std::move(*stored)));
     } while (m_reloadPending);
     m_reloading = false;
     emit reloadsSettled();
@@ -94,7 +104,7 @@ QCoro::Task<> HistoryScreen::pullToRefresh()
 
 void HistoryScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F5 && !m_localHistory.isEmpty()) {
+    if (event->key() == Qt::Key_F5 && entryCount() > 0) {
         startDetached(pullToRefresh(), "reloading the history");
         return;
     }
@@ -103,9 +113,9 @@ void HistoryScreen::keyPressEvent(QKeyEvent *event)
 
 void HistoryScreen::openEntry(int row)
 {
-    if (row < 0 || row >= m_localHistory.size())
+    if (row < 0 || row >= entryCount())
         return;
-    const NormalizedHistoryEntry entry = m_localHistory[row];
+    const NormalizedHistoryEntry entry = entryAt(row);
     const HistoryRowInfo &info = m_list->info(row);
     const QString path = entry.value(QStringLiteral("path"));
     if (info.album.isAlbum) {
@@ -121,9 +131,9 @@ void HistoryScreen::openEntry(int row)
 
 QCoro::Task<> HistoryScreen::deleteItem(int row)
 {
-    if (row < 0 || row >= m_localHistory.size())
+    if (row < 0 || row >= entryCount())
         co_return;
-    const NormalizedHistoryEntry entry = m_localHistory[row];
+    const NormalizedHistoryEntry entry = entryAt(row);
     const bool album = m_list->info(row).album.isAlbum;
     const QString path = entry.value(QStringLiteral("path"));
     // Only the stored folder, never one derived from the paths, and the link

@@ -11,6 +11,7 @@
 #include <functional>
 
 class HistoryList;
+class HistoryRows;
 class QLabel;
 
 // The history page: the finished downloads newest first, each as a card
@@ -40,7 +41,9 @@ public:
     void setHistory(QList<NormalizedHistoryEntry> history);
     void setSelectedAppPackages(QStringList packages) { m_selectedAppPackages = std::move(packages); }
 
-    const QList<NormalizedHistoryEntry> &localHistory() const { return m_localHistory; }
+    // The entries on screen.
+    int entryCount() const;
+    NormalizedHistoryEntry entryAt(int row) const;
     HistoryList *list() const { return m_list; }
     QLabel *emptyText() const { return m_empty; }
     bool isReloading() const { return m_reloading; }
@@ -58,12 +61,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void showEntries(QList<NormalizedHistoryEntry> history);
+    void showRows(HistoryRows rows);
     QCoro::Task<> pullToRefresh();
 
     Handlers m_handlers;
     QStringList m_selectedAppPackages;
-    QList<NormalizedHistoryEntry> m_localHistory;
     HistoryList *m_list;
     QLabel *m_empty;
     bool m_reloading = false;

@@ -149,11 +149,16 @@ QCoro::Task<> DownloadService::cancelDownload(std::optional<QString> url)
 
 QCoro::Task<QList<NormalizedHistoryEntry>> DownloadService::getHistory()
 {
-    const std::optional<QList<NormalizedHistoryEntry>> entries = co_await reloadHistory();
-    co_return entries.value_or(QList<NormalizedHistoryEntry>());
+    const std::optional<QJsonArray> stored = co_await reloadHistory();
+    QList<NormalizedHistoryEntry> entries;
+    if (stored) {
+        for (const QJsonValue &item : *stored)
+            entries.append(AlbumInfo::normalizeHistoryItem(item));
+    }
+    co_return entries;
 }
 
-QCoro::Task<std::optional<QList<NormalizedHistoryEntry>>> DownloadService::reloadHistory()
+QCoro::Task<std::optional<QJsonArray>> DownloadService::reloadHistory()
 {
     try {
         const QVariant reply = co_await invoke(QStringLiteral("getHistory"));
@@ -163,10 +168,7 @@ QCoro::Task<std::optional<QList<NormalizedHistoryEntry>>> DownloadService::reloa
         const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
         if (!document.isArray())
             co_return std::nullopt;
-        QList<NormalizedHistoryEntry> entries;
-        for (const QJsonValue &item : document.array())
-            entries.append(AlbumInfo::normalizeHistoryItem(item));
-        co_return entries;
+        co_return document.array();
     } catch (const std::exception &) {
         co_return std::nullopt;
     }

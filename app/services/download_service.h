@@ -59,9 +59,10 @@ public:
     QCoro::Task<> pauseDownload(QString url);
     QCoro::Task<> cancelDownload(std::optional<QString> url = std::nullopt);
     QCoro::Task<QList<NormalizedHistoryEntry>> getHistory();
-    // The history as the bridge answers it; none for a failure, an empty
-    // answer, or one that is not a JSON list.
-    QCoro::Task<std::optional<QList<NormalizedHistoryEntry>>> reloadHistory();
+    // The history as the bridge answers it, not yet normalised (a long
+    // history is read row by row); none for a failure, an empty answer, or
+    // one that is not a JSON list.
+    QCoro::Task<std::optional<QJsonArray>> reloadHistory();
     // Deletes the matching history entries with their files; an empty value
     // is not sent. Failures reach the caller.
     QCoro::Task<> deleteHistoryItem(QString path, QString albumDir, QString url);
