@@ -1,4 +1,5 @@
 #include "home_download_page_fixture.h"
+#include "shown_toasts.h"
 #include "test_support.h"
 
 #include "kit/app_buttons.h"
@@ -82,13 +83,7 @@ class TestActiveDownloadsEndToEnd : public QObject
         return f->fields().isPaused && ActiveDownloadsService::instance().pausedTasks().size() == 1;
     }
 
-    QStringList toasts() const
-    {
-        QStringList messages;
-        for (const AppToast *toast : f->nav->findChildren<AppToast *>())
-            messages.append(toast->message());
-        return messages;
-    }
+    QStringList toasts() const { return shownToasts(f->nav); }
 
     QJsonArray history() const
     {

@@ -1,5 +1,6 @@
 #include "fake_engine_scenario.h"
 #include "home_download_page_fixture.h"
+#include "shown_toasts.h"
 #include "test_support.h"
 
 #include "kit/app_buttons.h"
@@ -134,13 +135,7 @@ class TestActiveDownloadsScreen : public QObject
         HomeDownloadPageFixture::settle();
     }
 
-    QStringList toasts() const
-    {
-        QStringList messages;
-        for (const AppToast *toast : f->nav->findChildren<AppToast *>())
-            messages.append(toast->message());
-        return messages;
-    }
+    QStringList toasts() const { return shownToasts(f->nav); }
 
     static void tap(QWidget *widget)
     {

@@ -1,4 +1,5 @@
 #include "dialog_test_window.h"
+#include "shown_toasts.h"
 #include "test_support.h"
 
 #include "kit/app_buttons.h"
@@ -72,13 +73,7 @@ class TestSavedLinksScreen : public QObject
         DialogTestWindow::settle();
     }
 
-    QStringList toasts() const
-    {
-        QStringList messages;
-        for (const AppToast *toast : m_window->nav->findChildren<AppToast *>())
-            messages.append(toast->message());
-        return messages;
-    }
+    QStringList toasts() const { return shownToasts(m_window->nav); }
 
 private slots:
     void init()

@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -325,14 +324,7 @@ ActiveDownloadsScreen::ActiveDownloadsScreen(Handlers handlers, QWidget *parent)
     m_bar = new LibraryPageBar(bar, this);
     outer->addWidget(m_bar);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    AppTheme::styleSlimScrollBar(m_scroll->verticalScrollBar());
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(16, 12, 16, 24);
     m_column->setSpacing(12);
@@ -386,9 +378,7 @@ ActiveDownloadsScreen::ActiveDownloadsScreen(Handlers handlers, QWidget *parent)
     m_empty = new AppGlassCard(emptyContent, emptyCard, content);
     m_column->addWidget(m_empty);
     m_column->addStretch(1);
-    m_scroll->setWidget(content);
-    // The page lies on the app's background (setWidget turned the fill on).
-    content->setAutoFillBackground(false);
+    m_scroll = pageScrollArea(content, this);
     outer->addWidget(m_scroll, 1);
 
     startDetached(ActiveDownloadsService::instance().init(), "loading the download registry");

@@ -11,6 +11,7 @@
 #include "kit/glass_painting.h"
 #include "kit/glyph_label.h"
 #include "kit/svg_logo.h"
+#include "kit/tap_area.h"
 #include "kit/tap_surface.h"
 #include "library/album_widgets.h"
 
@@ -109,27 +110,6 @@ protected:
 private:
     HistoryRowInfo::Kind m_kind;
     QImage m_thumbnail;
-};
-
-// The row that opens the entry when tapped.
-class TapRow : public QWidget
-{
-public:
-    TapRow(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_tap(new TapSurface(this, std::move(onTap)))
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), 14, 14);
-        m_tap->paint(painter, clip);
-    }
-
-private:
-    TapSurface *m_tap;
 };
 
 // The red trash button drawn from the asset.
@@ -266,7 +246,7 @@ void HistoryEntryCard::bind(int row, const NormalizedHistoryEntry &entry, const 
         if (m_onOpen)
             m_onOpen(m_row);
     };
-    auto *main = new TapRow(open, content);
+    auto *main = new TapArea(open, 14, content);
     main->setObjectName(QStringLiteral("mainRow"));
     auto *mainLayout = new QHBoxLayout(main);
     mainLayout->setContentsMargins(0, 0, 0, 0);

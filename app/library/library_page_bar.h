@@ -6,6 +6,7 @@
 
 class AppFieldIconButton;
 class QLabel;
+class QScrollArea;
 
 // The own app bar of the current-downloads and saved-links pages, which keep
 // their drawer at every width: the menu button at the start (opening the
@@ -41,3 +42,7 @@ private:
     AppFieldIconButton *m_action;
     QLabel *m_title;
 };
+
+// The scrolling body of these pages: it lies on the app's background, with
+// the slim scroll bar, and scrolls only up and down.
+QScrollArea *pageScrollArea(QWidget *content, QWidget *parent);

@@ -10,7 +10,7 @@
 #include "kit/app_theme.h"
 #include "kit/app_toast.h"
 #include "kit/glyph_label.h"
-#include "kit/tap_surface.h"
+#include "kit/tap_area.h"
 #include "library/library_page_bar.h"
 #include "library/saved_link_form.h"
 #include "platform/detached_task.h"
@@ -19,11 +19,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,11 +34,10 @@ QString clipboardText()
 }
 
 // The link row of a card: the whole row copies the link.
-class LinkRow : public QWidget
+class LinkRow : public TapArea
 {
 public:
-    LinkRow(const QString &url, std::function<void()> onTap, QWidget *parent)
-        : QWidget(parent), m_tap(new TapSurface(this, std::move(onTap)))
+    LinkRow(const QString &url, std::function<void()> onTap, QWidget *parent) : TapArea(std::move(onTap), 12, parent)
     {
         setObjectName(QStringLiteral("linkRow"));
         auto *inside = new QWidget;
@@ -61,18 +57,6 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new AppSubCard(inside, card, this));
     }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), 12, 12);
-        m_tap->paint(painter, clip);
-    }
-
-private:
-    TapSurface *m_tap;
 };
 
 // The add and edit dialog's body, which also carries out its save.
@@ -203,14 +187,7 @@ SavedLinksScreen::SavedLinksScreen(Handlers handlers, QWidget *parent) : QWidget
     headColumn->addLayout(summaryRow);
     outer->addWidget(head);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    AppTheme::styleSlimScrollBar(m_scroll->verticalScrollBar());
     m_list = new QWidget;
-    m_list->setAutoFillBackground(false);
     m_listColumn = new QVBoxLayout(m_list);
     m_listColumn->setContentsMargins(16, 8, 16, 24);
     m_listColumn->setSpacing(12);
@@ -238,9 +215,7 @@ SavedLinksScreen::SavedLinksScreen(Handlers handlers, QWidget *parent) : QWidget
     emptyColumn->addWidget(m_emptyButton, 0, Qt::AlignHCenter);
     m_listColumn->addWidget(m_emptyState);
     m_listColumn->addStretch(1);
-    m_scroll->setWidget(m_list);
-    // The page lies on the app's background (setWidget turned the fill on).
-    m_list->setAutoFillBackground(false);
+    m_scroll = pageScrollArea(m_list, this);
     outer->addWidget(m_scroll, 1);
 
     SavedLinksService &service = SavedLinksService::instance();
