@@ -53,6 +53,31 @@ void toast(QWidget *context, const QString &message, QRgb color, const QString &
     AppToast::show(context, message, {QColor::fromRgba(color), icon});
 }
 
+// The parts both task cards share below their top row: the title in at
+// most two lines and the progress bar.
+std::pair<AppTextBlock *, ProgressStrip *> addTitleAndBar(QVBoxLayout *column, qreal titleSize, QWidget *content)
+{
+    auto *title = new AppTextBlock(QString(), {QColor::fromRgba(AppPalette::white), titleSize, QFont::Bold}, 1.35, content);
+    title->setMaxLines(2);
+    column->addWidget(title);
+    auto *bar = new ProgressStrip(content);
+    column->addWidget(bar);
+    return {title, bar};
+}
+
+// The glass card around a task card's content.
+void wrapInTaskCard(QWidget *owner, QWidget *content, std::optional<QColor> accent, std::optional<QColor> border)
+{
+    AppGlassCard::Options card;
+    card.padding = QMargins(16, 14, 16, 14);
+    card.borderRadius = 18;
+    card.accentColor = accent;
+    card.borderColor = border;
+    auto *outer = new QVBoxLayout(owner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new AppGlassCard(content, card, owner));
+}
+
 } // namespace
 
 // --- The models -------------------------------------------------------------
@@ -153,11 +178,7 @@ ActiveTaskCard::ActiveTaskCard(std::function<void()> onPause, std::function<void
     top->addWidget(m_percent);
     column->addLayout(top);
 
-    m_title = new AppTextBlock(QString(), {QColor::fromRgba(AppPalette::white), 14.5, QFont::Bold}, 1.35, content);
-    m_title->setMaxLines(2);
-    column->addWidget(m_title);
-    m_bar = new ProgressStrip(content);
-    column->addWidget(m_bar);
+    std::tie(m_title, m_bar) = addTitleAndBar(column, 14.5, content);
     m_speed = plainLabel(QString(), {withOpacity(AppPalette::white, 70), 12}, content);
     column->addWidget(m_speed);
 
@@ -177,13 +198,7 @@ ActiveTaskCard::ActiveTaskCard(std::function<void()> onPause, std::function<void
     buttons->addWidget(cancel, 1);
     column->addLayout(buttons);
 
-    AppGlassCard::Options card;
-    card.padding = QMargins(16, 14, 16, 14);
-    card.borderRadius = 18;
-    card.accentColor = QColor::fromRgba(AppPalette::violet);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppGlassCard(content, card, this));
+    wrapInTaskCard(this, content, QColor::fromRgba(AppPalette::violet), std::nullopt);
 }
 
 void ActiveTaskCard::set(const ActiveDownloadsScreen::RunningModel &model)
@@ -218,11 +233,7 @@ PausedTaskCard::PausedTaskCard(Handlers handlers, QWidget *parent) : QWidget(par
     top->addWidget(m_percent);
     column->addLayout(top);
 
-    m_title = new AppTextBlock(QString(), {QColor::fromRgba(AppPalette::white), 14, QFont::Bold}, 1.35, content);
-    m_title->setMaxLines(2);
-    column->addWidget(m_title);
-    m_bar = new ProgressStrip(content);
-    column->addWidget(m_bar);
+    std::tie(m_title, m_bar) = addTitleAndBar(column, 14, content);
     auto *sizeRow = new QHBoxLayout;
     sizeRow->setSpacing(6);
     sizeRow->addWidget(new GlyphLabel(QStringLiteral("storage"), 16, withOpacity(AppPalette::white, 60), content));
@@ -253,13 +264,7 @@ PausedTaskCard::PausedTaskCard(Handlers handlers, QWidget *parent) : QWidget(par
     buttons->addWidget(trash);
     column->addLayout(buttons);
 
-    AppGlassCard::Options card;
-    card.padding = QMargins(16, 14, 16, 14);
-    card.borderRadius = 18;
-    card.borderColor = withOpacity(AppPalette::amber, 30);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppGlassCard(content, card, this));
+    wrapInTaskCard(this, content, std::nullopt, withOpacity(AppPalette::amber, 30));
 }
 
 void PausedTaskCard::set(ActiveDownloadTaskPtr task, bool recovering)
@@ -354,16 +359,11 @@ ActiveDownloadsScreen::ActiveDownloadsScreen(Handlers handlers, QWidget *parent)
     avatar.iconSize = 36;
     avatar.isCircle = true;
     emptyColumn->addWidget(new AppIconAvatar(avatar, emptyContent), 0, Qt::AlignHCenter);
-    auto *heading = plainLabel(QStringLiteral("لا توجد عمليات تحميل نشطة أو موقوفة مؤقتاً"),
-                               {QColor::fromRgba(AppPalette::white), 16, QFont::Bold}, emptyContent);
-    auto *text = plainLabel(QStringLiteral("عند بدء تنزيل أي فيديو، ستتمكن من متابعته بنسبته الدقيقة أو إيقافه واستئنافه في "
+    emptyColumn->addWidget(centredText(QStringLiteral("لا توجد عمليات تحميل نشطة أو موقوفة مؤقتاً"),
+                                       {QColor::fromRgba(AppPalette::white), 16, QFont::Bold}, emptyContent));
+    emptyColumn->addWidget(centredText(QStringLiteral("عند بدء تنزيل أي فيديو، ستتمكن من متابعته بنسبته الدقيقة أو إيقافه واستئنافه في "
                                            "أي وقت حتى بعد إغلاق التطبيق، أو حفظ ما تم تحميله منه كفيديو صالح."),
-                            {withOpacity(AppPalette::white, 65), 13}, emptyContent);
-    for (QLabel *label : {heading, text}) {
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        emptyColumn->addWidget(label);
-    }
+                            {withOpacity(AppPalette::white, 65), 13}, emptyContent));
     AppGlassButton::Options go;
     go.label = QStringLiteral("الانتقال للتحميل الرئيسي");
     go.icon = QStringLiteral("download");

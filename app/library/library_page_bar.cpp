@@ -80,3 +80,11 @@ QScrollArea *pageScrollArea(QWidget *content, QWidget *parent)
     content->setAutoFillBackground(false);
     return scroll;
 }
+
+QLabel *centredText(const QString &text, const TextStyle &style, QWidget *parent)
+{
+    QLabel *label = plainLabel(text, style, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}

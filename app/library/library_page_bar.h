@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/app_theme.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -46,3 +48,6 @@ private:
 // The scrolling body of these pages: it lies on the app's background, with
 // the slim scroll bar, and scrolls only up and down.
 QScrollArea *pageScrollArea(QWidget *content, QWidget *parent);
+
+// A centred, wrapping line of plain text, for the pages' empty states.
+QLabel *centredText(const QString &text, const TextStyle &style, QWidget *parent);

@@ -198,13 +198,9 @@ SavedLinksScreen::SavedLinksScreen(Handlers handlers, QWidget *parent) : QWidget
     emptyColumn->setSpacing(12);
     emptyColumn->addWidget(new GlyphLabel(QStringLiteral("bookmark_border"), 72, withOpacity(AppPalette::lilac, 70), m_emptyState),
                            0, Qt::AlignHCenter);
-    m_emptyHeading = plainLabel(QString(), {QColor::fromRgba(AppPalette::white), 17, QFont::Bold}, m_emptyState);
-    m_emptyHeading->setAlignment(Qt::AlignCenter);
-    m_emptyHeading->setWordWrap(true);
+    m_emptyHeading = centredText(QString(), {QColor::fromRgba(AppPalette::white), 17, QFont::Bold}, m_emptyState);
     emptyColumn->addWidget(m_emptyHeading);
-    m_emptyText = plainLabel(QString(), {withOpacity(AppPalette::white, 60), 13}, m_emptyState);
-    m_emptyText->setAlignment(Qt::AlignCenter);
-    m_emptyText->setWordWrap(true);
+    m_emptyText = centredText(QString(), {withOpacity(AppPalette::white, 60), 13}, m_emptyState);
     emptyColumn->addWidget(m_emptyText);
     AppGlassButton::Options add;
     add.label = QStringLiteral("إضافة أول رابط الآن");
