@@ -8,7 +8,7 @@
 #include "kit/app_pills.h"
 #include "kit/app_text_block.h"
 #include "kit/app_theme.h"
-#include "kit/bidi_isolate.h"
+#include "platform/bidi_text.h"
 #include "kit/app_toast.h"
 #include "kit/glass_painting.h"
 #include "kit/glyph_label.h"
@@ -699,14 +699,14 @@ private:
     {
         const QString path = m_paths.value(m_index);
         AppBadgePill::Options position;
-        position.label = leftToRightIsolate(QString::number(m_index + 1) + QStringLiteral(" / ") + QString::number(m_paths.size()));
+        position.label = isolatedLeftToRight(QString::number(m_index + 1) + QStringLiteral(" / ") + QString::number(m_paths.size()));
         position.color = QColor::fromRgba(AppPalette::lilac);
         position.fontSize = 11;
         auto *chip = new AppBadgePill(position, this);
         layout()->itemAt(0)->layout()->replaceWidget(m_position, chip);
         delete m_position;
         m_position = chip;
-        m_name->setText(leftToRightIsolate(QFileInfo(path).fileName()));
+        m_name->setText(isolatedLeftToRight(QFileInfo(path).fileName()));
 
         const bool video = AlbumInfo::isVideoPath(path);
         AppPillButton::Options open = m_open->options();

@@ -6,7 +6,7 @@
 #include "kit/app_pills.h"
 #include "kit/app_text_block.h"
 #include "kit/app_theme.h"
-#include "kit/bidi_isolate.h"
+#include "platform/bidi_text.h"
 #include "kit/desktop_file_actions_bar.h"
 #include "kit/glass_painting.h"
 #include "kit/glyph_label.h"
@@ -263,8 +263,8 @@ void HistoryEntryCard::bind(int row, const NormalizedHistoryEntry &entry, const 
     if (album)
         texts->addWidget(new AlbumBadgesRow(info.album, main));
     const QList<AppMetadataPill::Item> meta{
-        {std::nullopt, QStringLiteral("insert_drive_file"), leftToRightIsolate(entry.value(QStringLiteral("size")))},
-        {std::nullopt, QStringLiteral("schedule"), leftToRightIsolate(entry.value(QStringLiteral("date")))},
+        {std::nullopt, QStringLiteral("insert_drive_file"), isolatedLeftToRight(entry.value(QStringLiteral("size")))},
+        {std::nullopt, QStringLiteral("schedule"), isolatedLeftToRight(entry.value(QStringLiteral("date")))},
     };
     texts->addWidget(new AppMetadataPill(meta, 10.5, main));
     mainLayout->addLayout(texts, 1);
