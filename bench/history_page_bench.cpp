@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -73,52 +74,63 @@ QString historyOf(int count, const QString &folder)
     return QString::fromUtf8(QJsonDocument(entries).toJson(QJsonDocument::Compact));
 }
 
-struct Figures
+// One page in its window, answered count entries.
+struct Bench
 {
-    double firstPaintMs = 0;
-    double worstFrameMs = 0;
-};
-
-Figures measure(int count, const QString &folder)
-{
-    g_answer = historyOf(count, folder);
-    QWidget window;
-    window.setLayoutDirection(Qt::RightToLeft);
-    auto *nav = new AppNavigator;
-    nav->setDurations({0, 0, 0});
-    auto *background = new AppBackground(nav, &window);
-    auto *page = new HistoryScreen({}, {});
-    nav->push(page);
-    window.resize(760, 820);
-    background->setGeometry(0, 0, 760, 820);
-    window.show();
-    QCoreApplication::processEvents();
-    QCoro::waitFor(page->refreshHistory()); // the page's own first reload
-
+    int count = 0;
+    QString answer;
+    std::unique_ptr<QWidget> window;
+    HistoryScreen *page = nullptr;
     std::vector<double> paints;
-    for (int run = 0; run < 5; ++run) {
-        g_answer = historyOf(count, folder);
+
+    Bench(int entries, const QString &folder) : count(entries), answer(historyOf(entries, folder))
+    {
+        window = std::make_unique<QWidget>();
+        window->setLayoutDirection(Qt::RightToLeft);
+        auto *nav = new AppNavigator;
+        nav->setDurations({0, 0, 0});
+        auto *background = new AppBackground(nav, window.get());
+        page = new HistoryScreen({}, {});
+        nav->push(page);
+        window->resize(760, 820);
+        background->setGeometry(0, 0, 760, 820);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+
+    // One reload: from the bridge's answer to the painted window.
+    void firstPaint()
+    {
+        g_answer = answer;
         QCoro::waitFor(page->refreshHistory());
         const double ms = double(g_clock.nsecsElapsed() - g_answeredNs) / 1e6;
         QElapsedTimer paint;
         paint.start();
-        window.repaint();
+        window->repaint();
         paints.push_back(ms + double(paint.nsecsElapsed()) / 1e6);
     }
-    std::sort(paints.begin(), paints.end());
+
+    double medianPaint()
+    {
+        std::sort(paints.begin(), paints.end());
+        return paints[paints.size() / 2];
+    }
 
     // 400 wheel steps down from the top, each a frame.
-    QScrollBar *bar = page->list()->verticalScrollBar();
-    double worst = 0;
-    for (int step = 0; step < 400; ++step) {
-        QElapsedTimer frame;
-        frame.start();
-        bar->setValue(bar->value() + 40);
-        window.repaint();
-        worst = std::max(worst, double(frame.nsecsElapsed()) / 1e6);
+    double worstFrame()
+    {
+        QScrollBar *bar = page->list()->verticalScrollBar();
+        double worst = 0;
+        for (int step = 0; step < 400; ++step) {
+            QElapsedTimer frame;
+            frame.start();
+            bar->setValue(bar->value() + 40);
+            window->repaint();
+            worst = std::max(worst, double(frame.nsecsElapsed()) / 1e6);
+        }
+        return worst;
     }
-    return {paints[paints.size() / 2], worst};
-}
+};
 
 } // namespace
 
@@ -136,12 +148,23 @@ int main(int argc, char **argv)
     DownloadService::instance().setInvokerForTesting(answer);
     g_clock.start();
 
-    const Figures small = measure(1000, dir.path());
-    const Figures large = measure(10000, dir.path());
-    std::printf("history first paint from the answer, median of 5: 1,000 entries %.1f ms, 10,000 entries %.1f ms, "
+    Bench small(1000, dir.path());
+    Bench large(10000, dir.path());
+    // Warm, then alternate the two so that both see the same machine load.
+    small.firstPaint();
+    large.firstPaint();
+    small.paints.clear();
+    large.paints.clear();
+    for (int run = 0; run < 9; ++run) {
+        small.firstPaint();
+        large.firstPaint();
+    }
+    const double smallPaint = small.medianPaint();
+    const double largePaint = large.medianPaint();
+    std::printf("history first paint from the answer, median of 9: 1,000 entries %.1f ms, 10,000 entries %.1f ms, "
                 "ratio %.2f (goal at most 2)\n",
-                small.firstPaintMs, large.firstPaintMs, large.firstPaintMs / small.firstPaintMs);
+                smallPaint, largePaint, largePaint / smallPaint);
     std::printf("worst frame over 400 scroll steps of 40 px: 1,000 entries %.1f ms, 10,000 entries %.1f ms\n",
-                small.worstFrameMs, large.worstFrameMs);
+                small.worstFrame(), large.worstFrame());
     return 0;
 }
