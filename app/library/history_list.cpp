@@ -179,7 +179,7 @@ HistoryRowInfo HistoryRowInfo::resolve(const NormalizedHistoryEntry &entry, int 
 
 // --- Rows ------------------------------------------------------------------------
 
-HistoryRows::HistoryRows(QJsonArray stored) : m_stored(std::move(stored))
+HistoryRows::HistoryRows(JsonArrayElements stored) : m_stored(std::move(stored))
 {
     m_entries.resize(m_stored.size());
 }

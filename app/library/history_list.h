@@ -1,12 +1,12 @@
 #pragma once
 
 #include "services/album_info.h"
+#include "services/json_array_elements.h"
 #include "services/media_converter_service.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QImage>
-#include <QJsonArray>
 #include <QList>
 #include <QPointer>
 
@@ -41,7 +41,7 @@ class HistoryRows
 {
 public:
     HistoryRows() = default;
-    explicit HistoryRows(QJsonArray stored);
+    explicit HistoryRows(JsonArrayElements stored);
     explicit HistoryRows(const QList<NormalizedHistoryEntry> &entries);
 
     int size() const { return int(m_entries.size()); }
@@ -49,7 +49,7 @@ public:
     const NormalizedHistoryEntry &at(int row) const;
 
 private:
-    QJsonArray m_stored;
+    JsonArrayElements m_stored;
     mutable QList<std::optional<NormalizedHistoryEntry>> m_entries;
 };
 

@@ -9,7 +9,6 @@
 #include "services/download_service.h"
 
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -82,7 +81,7 @@ QCoro::Task<> HistoryScreen::refreshHistory()
     m_reloading = true;
     do {
         m_reloadPending = false;
-        std::optional<QJsonArray> stored = co_await DownloadService::instance().reloadHistory();
+        std::optional<JsonArrayElements> stored = co_await DownloadService::instance().reloadHistory();
         if (!self)
             co_return;
         // A failure or an empty answer leaves the list on screen.

@@ -149,26 +149,21 @@ QCoro::Task<> DownloadService::cancelDownload(std::optional<QString> url)
 
 QCoro::Task<QList<NormalizedHistoryEntry>> DownloadService::getHistory()
 {
-    const std::optional<QJsonArray> stored = co_await reloadHistory();
+    const std::optional<JsonArrayElements> stored = co_await reloadHistory();
     QList<NormalizedHistoryEntry> entries;
-    if (stored) {
-        for (const QJsonValue &item : *stored)
-            entries.append(AlbumInfo::normalizeHistoryItem(item));
-    }
+    for (int i = 0; stored && i < stored->size(); ++i)
+        entries.append(AlbumInfo::normalizeHistoryItem(stored->at(i)));
     co_return entries;
 }
 
-QCoro::Task<std::optional<QJsonArray>> DownloadService::reloadHistory()
+QCoro::Task<std::optional<JsonArrayElements>> DownloadService::reloadHistory()
 {
     try {
         const QVariant reply = co_await invoke(QStringLiteral("getHistory"));
         const QString text = castPlatformReply<QString>(reply, QStringLiteral("getHistory")).value_or(QString());
         if (text.isEmpty())
             co_return std::nullopt;
-        const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-        if (!document.isArray())
-            co_return std::nullopt;
-        co_return document.array();
+        co_return JsonArrayElements::split(text.toUtf8());
     } catch (const std::exception &) {
         co_return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/album_info.h"
+#include "services/json_array_elements.h"
 #include "services/observable.h"
 
 #include <QCoroTask>
@@ -59,10 +60,10 @@ public:
     QCoro::Task<> pauseDownload(QString url);
     QCoro::Task<> cancelDownload(std::optional<QString> url = std::nullopt);
     QCoro::Task<QList<NormalizedHistoryEntry>> getHistory();
-    // The history as the bridge answers it, not yet normalised (a long
-    // history is read row by row); none for a failure, an empty answer, or
-    // one that is not a JSON list.
-    QCoro::Task<std::optional<QJsonArray>> reloadHistory();
+    // The history as the bridge answers it, its entries not yet decoded (a
+    // long history is read row by row); none for a failure, an empty answer,
+    // or one that is not a JSON list.
+    QCoro::Task<std::optional<JsonArrayElements>> reloadHistory();
     // Deletes the matching history entries with their files; an empty value
     // is not sent. Failures reach the caller.
     QCoro::Task<> deleteHistoryItem(QString path, QString albumDir, QString url);
