@@ -1,4 +1,5 @@
 #include "home_download_page_fixture.h"
+#include "range_server.h"
 #include "shown_toasts.h"
 #include "test_support.h"
 
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QSignalSpy>
 
 namespace {
@@ -34,22 +34,9 @@ class TestActiveDownloadsEndToEnd : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_served;
-    QProcess m_server;
-    QString m_base;
+    std::unique_ptr<RangeServer> m_server;
     std::unique_ptr<HomeDownloadPageFixture> f;
     ActiveDownloadsScreen *m_page = nullptr;
-
-    bool makeClip(const QString &name, int seconds)
-    {
-        // The index in front, so the first part of the file plays.
-        const TestSupport::ProcessResult made = TestSupport::runProgram(
-            "ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                       QStringLiteral("testsrc=duration=%1:size=320x240:rate=25").arg(seconds), "-f", "lavfi", "-i",
-                       QStringLiteral("sine=duration=%1").arg(seconds), "-c:v", "libx264", "-g", "25", "-pix_fmt",
-                       "yuv420p", "-c:a", "aac", "-shortest", "-movflags", "+faststart", m_served.filePath(name)});
-        return made.exitCode == 0;
-    }
 
     // The app on root, with the current-downloads page wired to the main
     // download page as the home screen wires it.
@@ -94,22 +81,14 @@ class TestActiveDownloadsEndToEnd : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(makeClip("long.mp4", 8));
-        QVERIFY(makeClip("partial.mp4", 8));
+        m_server = std::make_unique<RangeServer>();
+        QVERIFY(m_server->makeClip("long.mp4", 8));
+        QVERIFY(m_server->makeClip("partial.mp4", 8));
         qputenv("VELMO_ENGINE_EXE", QDir(TestSupport::sourceDir()).filePath("desktop_engine/velmo_engine").toUtf8());
-        m_server.start("/usr/bin/python3",
-                       {QDir(TestSupport::sourceDir()).filePath("tests/fakes/range_http_server.py"), "--dir",
-                        m_served.path(), "--port", "0", "--throttle-bytes-per-sec", "120000"});
-        QVERIFY(m_server.waitForStarted(10000));
-        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return m_server.canReadLine(); }, 15000));
-        m_base = QStringLiteral("http://127.0.0.1:%1/").arg(QString::fromLatin1(m_server.readLine().trimmed()));
+        QVERIFY(m_server->start(120000));
     }
 
-    void cleanupTestCase()
-    {
-        m_server.kill();
-        m_server.waitForFinished(5000);
-    }
+    void cleanupTestCase() { m_server.reset(); }
 
     void cleanup()
     {
@@ -126,7 +105,7 @@ private slots:
     {
         QTemporaryDir root;
         startApp(root.path());
-        QVERIFY(downloadAndPause(m_base + "long.mp4"));
+        QVERIFY(downloadAndPause(m_server->link("long.mp4")));
         const QString part = ActiveDownloadsService::instance().pausedTasks().first()->partFilePath;
         QVERIFY(QFileInfo(part).size() > 0);
 
@@ -141,7 +120,7 @@ private slots:
         const QString video = AppPaths::getVideoDownloadDirSync(false);
         const QStringList files = QDir(video).entryList({"*.mp4"}, QDir::Files);
         QCOMPARE(files.size(), 1);
-        QCOMPARE(contentOf(QDir(video).filePath(files.first())), contentOf(m_served.filePath("long.mp4")));
+        QCOMPARE(contentOf(QDir(video).filePath(files.first())), contentOf(m_server->filePath("long.mp4")));
         QVERIFY(ActiveDownloadsService::instance().tasks().isEmpty());
         QVERIFY(m_page->emptyCard()->isVisibleTo(m_page));
         const QJsonArray entries = history();
@@ -155,7 +134,7 @@ private slots:
     void saveAsVideoOfAPartial()
     {
         startApp({});
-        QVERIFY(downloadAndPause(m_base + "partial.mp4"));
+        QVERIFY(downloadAndPause(m_server->link("partial.mp4")));
         const QString part = ActiveDownloadsService::instance().pausedTasks().first()->partFilePath;
         QVERIFY(QFileInfo(part).size() >= 51200);
 
