@@ -50,17 +50,14 @@ EXCEPTIONS = {
         "the latest download card shows an album's thumbnail and badges",
     ("home/home_screen.cpp", "library/history_screen.h"):
         "the home screen holds the history page and raises its refresh",
-<<<<<<< HEAD
     ("home/home_screen.cpp", "backend/user_stats_screen.h"):
         "the home screen holds the statistics page in its slot",
     ("home/home_screen.cpp", "telegram/telegram_screen.h"):
         "the home screen holds the Telegram page in its slot",
-=======
     ("home/home_screen.cpp", "library/saved_links_screen.h"):
         "the home screen holds the saved-links page",
     ("home/home_screen.cpp", "library/active_downloads_screen.h"):
         "the home screen holds the current-downloads page and feeds it the download page's state",
->>>>>>> 2be1aff (Current-downloads, history and saved-links pages in their slots; save-as-video of a paused download; the album lightbox moves by a drag or a sideways scroll and pans a zoomed image; the media converter's part lookup, FFmpeg run and folder opening; WebP through the image formats plugins)
     ("home/home_screen.cpp", "admin/admin_stats_screen.h"):
         "the home screen's back request closes the statistics sub-page first",
     ("home/home_screen.cpp", "shell/settings_screen.h"):
