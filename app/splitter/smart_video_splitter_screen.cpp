@@ -40,53 +40,42 @@ SmartVideoSplitterScreen::PartsSheetPresenter &partsSheetPresenter()
 }
 } // namespace
 
-// A 36 px circle with an icon in the header; dimmed and deaf without a handler.
-class SplitterHeaderButton : public QWidget
+SplitterHeaderButton::SplitterHeaderButton(QString icon, QWidget *parent)
+    : QWidget(parent)
+    , m_icon(std::move(icon))
+    , m_tap(new TapSurface(this))
 {
-public:
-    SplitterHeaderButton(QString icon, QWidget *parent)
-        : QWidget(parent)
-        , m_icon(std::move(icon))
-        , m_tap(new TapSurface(this))
-    {
-        setFixedSize(36, 36);
-    }
-    void setOnTap(std::function<void()> onTap)
-    {
-        m_tap->setOnTap(std::move(onTap));
-        update();
-    }
-    bool isEnabled() const { return m_tap->isEnabled(); }
-    void setMirrored(bool mirrored) { m_mirrored = mirrored; }
+    setFixedSize(36, 36);
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const bool enabled = m_tap->isEnabled();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath circle;
-        circle.addEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-        painter.fillPath(circle, withOpacity(AppPalette::white, enabled ? 8 : 4));
-        m_tap->paint(painter, circle);
-        painter.setPen(QPen(withOpacity(AppPalette::white, enabled ? 14 : 7), 1));
-        painter.drawPath(circle);
-        QFont iconFont(AppFonts::iconFamily());
-        iconFont.setPixelSize(20);
-        painter.setFont(iconFont);
-        painter.setPen(enabled ? QColor::fromRgba(AppPalette::white) : withOpacity(AppPalette::white, 24));
-        if (m_mirrored) {
-            painter.translate(width(), 0);
-            painter.scale(-1, 1);
-        }
-        painter.drawText(rect(), Qt::AlignCenter, QString(AppFonts::iconGlyph(m_icon)));
-    }
+void SplitterHeaderButton::setOnTap(std::function<void()> onTap)
+{
+    m_tap->setOnTap(std::move(onTap));
+    update();
+}
 
-private:
-    QString m_icon;
-    TapSurface *m_tap;
-    bool m_mirrored = false;
-};
+bool SplitterHeaderButton::isEnabled() const
+{
+    return m_tap->isEnabled();
+}
+
+void SplitterHeaderButton::paintEvent(QPaintEvent *)
+{
+    const bool enabled = m_tap->isEnabled();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.fillPath(circle, withOpacity(AppPalette::white, enabled ? 8 : 4));
+    m_tap->paint(painter, circle);
+    painter.setPen(QPen(withOpacity(AppPalette::white, enabled ? 14 : 7), 1));
+    painter.drawPath(circle);
+    QFont iconFont(AppFonts::iconFamily());
+    iconFont.setPixelSize(20);
+    painter.setFont(iconFont);
+    painter.setPen(enabled ? QColor::fromRgba(AppPalette::white) : withOpacity(AppPalette::white, 24));
+    painter.drawText(rect(), Qt::AlignCenter, QString(AppFonts::iconGlyph(m_icon)));
+}
 
 // The black box where the video shows, with a spinner until the player is ready.
 class SplitterViewportFrame : public QWidget

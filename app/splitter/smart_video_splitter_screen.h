@@ -13,9 +13,27 @@
 #include <optional>
 
 class AppNavigator;
-class SplitterHeaderButton;
+class TapSurface;
 class SplitterStudioToolbar;
 class SplitterViewportFrame;
+
+// A 36 px circle with an icon in the editor's header; dimmed and deaf
+// without a handler.
+class SplitterHeaderButton : public QWidget
+{
+    Q_OBJECT
+public:
+    SplitterHeaderButton(QString icon, QWidget *parent);
+    void setOnTap(std::function<void()> onTap);
+    bool isEnabled() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_icon;
+    TapSurface *m_tap;
+};
 
 // The timeline splitter editor: a full-screen route on one local video. It
 // holds the segments, the cap and the player; the child controls receive the
