@@ -3,7 +3,6 @@
 #include "platform/mpv_library.h"
 #include "platform/mpv_video_surface.h"
 
-#include <QDebug>
 #include <QTimer>
 
 #include <vector>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/completion.h"
+#include "platform/mpv_video_surface.h"
 
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
@@ -36,7 +37,6 @@ struct MpvApi
     static const MpvApi *get();
 };
 
-class MpvVideoSurface;
 
 // One mpv core: its options, its events drained on the UI loop after the
 // wakeup callback, and replies to asynchronous requests as completions.

@@ -1,5 +1,6 @@
 #include "platform/mpv_player.h"
 
+#include "platform/detached_task.h"
 #include "platform/mpv_core.h"
 #include "platform/mpv_video_surface.h"
 #include "platform/sleep_inhibitor.h"
@@ -58,6 +59,12 @@ QCoro::Task<bool> MpvPlayer::open(QString localPath)
     QPointer<MpvPlayer> self(this);
     if (!m_core)
         co_return false;
+    if (m_surface && !m_surface->hasRenderContext()) {
+        co_await waitForSignalOf(m_surface.data(), &MpvVideoSurface::renderContextReady,
+                                 std::chrono::milliseconds(kOpenTimeoutMs));
+        if (!self || !m_core)
+            co_return false;
+    }
     // Loaded or failed: whichever the core says first.
     auto loaded = Completion::create();
     QMetaObject::Connection onLoaded = connect(m_core, &MpvCore::fileLoaded, loaded.get(), &Completion::succeed);
@@ -102,5 +109,6 @@ QCoro::Task<> MpvPlayer::seek(qint64 positionMs)
 
 QWidget *MpvPlayer::createVideoSurface(QWidget *parent)
 {
-    return new MpvVideoSurface(m_core, parent);
+    m_surface = new MpvVideoSurface(m_core, parent);
+    return m_surface;
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class MpvCore;
+class MpvVideoSurface;
 class SleepInhibitor;
 
 // The media player on libmpv: opened paused, kept open at the end (later
@@ -26,7 +27,9 @@ public:
     QCoro::Task<> seek(qint64 positionMs) override;
     QWidget *createVideoSurface(QWidget *parent) override;
 
-    // How long an open may take before it counts as not ready.
+    // How long an open may take before it counts as not ready. With a video
+    // surface, the open first waits (as long again at most) for its render
+    // context: without one mpv would play no video.
     static constexpr int kOpenTimeoutMs = 10000;
 
 private:
@@ -34,6 +37,7 @@ private:
     void setPlaying(bool playing);
 
     QPointer<MpvCore> m_core;
+    QPointer<MpvVideoSurface> m_surface;
     SleepInhibitor *m_inhibitor;
     State m_state;
     bool m_paused = true;

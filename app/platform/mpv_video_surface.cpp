@@ -43,6 +43,7 @@ void MpvVideoSurface::initializeGL()
         return;
     }
     m_core->api().renderContextSetUpdateCallback(m_renderContext, &MpvVideoSurface::onUpdate, m_sink.get());
+    emit renderContextReady();
 }
 
 void MpvVideoSurface::onUpdate(void *sink)

@@ -23,6 +23,10 @@ public:
     void releaseRenderContext();
     bool hasRenderContext() const { return m_renderContext != nullptr; }
 
+signals:
+    // The render context exists: video can start.
+    void renderContextReady();
+
 protected:
     void initializeGL() override;
     void paintGL() override;

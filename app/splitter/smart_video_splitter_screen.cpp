@@ -77,30 +77,66 @@ void SplitterHeaderButton::paintEvent(QPaintEvent *)
     painter.drawText(rect(), Qt::AlignCenter, QString(AppFonts::iconGlyph(m_icon)));
 }
 
-// The black box where the video shows, with a spinner until the player is ready.
+// The spinner over the video area until the player is ready.
+class SplitterSpinnerOverlay : public QWidget
+{
+public:
+    explicit SplitterSpinnerOverlay(QWidget *parent)
+        : QWidget(parent)
+        , m_spinner(new KitSpinner(this))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setRunning(bool running)
+    {
+        m_spinner->setRunning(running);
+        setVisible(running);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(rect(), QColor::fromRgba(AppPalette::black));
+        const QRectF spot(width() / 2.0 - 14, height() / 2.0 - 14, 28, 28);
+        m_spinner->paint(painter, spot, QColor::fromRgba(AppPalette::lilac), 2.5);
+    }
+
+private:
+    KitSpinner *m_spinner;
+};
+
+// The black box where the video shows. The video surface is shown from the
+// start (its render context must exist before the file opens); the spinner
+// covers it until the player is ready.
 class SplitterViewportFrame : public QWidget
 {
 public:
     explicit SplitterViewportFrame(QWidget *parent)
         : QWidget(parent)
-        , m_spinner(new KitSpinner(this))
+        , m_spinner(new SplitterSpinnerOverlay(this))
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
     }
     void setSurface(QWidget *surface, bool ready)
     {
-        if (surface && surface->parentWidget() == this && layout()->indexOf(surface) < 0)
-            layout()->addWidget(surface);
-        if (surface)
-            surface->setVisible(ready);
+        if (surface && surface != m_surface) {
+            m_surface = surface;
+            surface->setGeometry(rect());
+            surface->show();
+        }
         m_spinner->setRunning(!ready);
-        update();
+        m_spinner->raise();
     }
-    bool isSpinning() const { return m_spinner->isRunning(); }
 
 protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        if (m_surface)
+            m_surface->setGeometry(rect());
+        m_spinner->setGeometry(rect());
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -108,14 +144,11 @@ protected:
         QPainterPath box;
         box.addRoundedRect(QRectF(rect()), 14, 14);
         painter.fillPath(box, QColor::fromRgba(AppPalette::black));
-        if (m_spinner->isRunning()) {
-            const QRectF spot(width() / 2.0 - 14, height() / 2.0 - 14, 28, 28);
-            m_spinner->paint(painter, spot, QColor::fromRgba(AppPalette::lilac), 2.5);
-        }
     }
 
 private:
-    KitSpinner *m_spinner;
+    QPointer<QWidget> m_surface;
+    SplitterSpinnerOverlay *m_spinner;
 };
 
 void SmartVideoSplitterScreen::setPartsSheetPresenter(PartsSheetPresenter presenter)
