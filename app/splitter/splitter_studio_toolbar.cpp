@@ -1,0 +1,129 @@
+#include "splitter/splitter_studio_toolbar.h"
+
+#include "kit/app_theme.h"
+#include "kit/tap_surface.h"
+#include "platform/app_fonts.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+SplitterToolTile::Style SplitterToolTile::styleFor(bool enabled, bool highlighted)
+{
+    if (!enabled)
+        return {withOpacity(AppPalette::white, 3), withOpacity(AppPalette::white, 3), withOpacity(AppPalette::white, 8), 1,
+                withOpacity(AppPalette::white, 24), QFont::Medium, false};
+    if (highlighted)
+        return {QColor::fromRgba(0xFF351B52), QColor::fromRgba(0xFF221035), withOpacity(AppPalette::lilac, 75), 1.2,
+                QColor::fromRgba(AppPalette::white), QFont::Bold, true};
+    return {withOpacity(AppPalette::white, 6), withOpacity(AppPalette::white, 4), withOpacity(AppPalette::white, 14), 1,
+            QColor::fromRgba(AppPalette::optionText), QFont::Medium, false};
+}
+
+SplitterToolTile::SplitterToolTile(QWidget *parent)
+    : QWidget(parent)
+    , m_tap(new TapSurface(this))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SplitterToolTile::setTool(QString icon, QString label, std::function<void()> onTap, bool isHighlighted)
+{
+    m_icon = std::move(icon);
+    m_label = std::move(label);
+    m_highlighted = isHighlighted;
+    m_tap->setOnTap(std::move(onTap));
+    update();
+}
+
+bool SplitterToolTile::isEnabled() const
+{
+    return m_tap->isEnabled();
+}
+
+void SplitterToolTile::paintEvent(QPaintEvent *)
+{
+    const Style style = styleFor(isEnabled(), m_highlighted);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 12, 12);
+    if (style.glow) {
+        for (int i = 3; i >= 1; --i) {
+            QPainterPath halo;
+            halo.addRoundedRect(box.adjusted(-i, -i, i, i), 12 + i, 12 + i);
+            painter.fillPath(halo, withOpacity(AppPalette::violet, 6));
+        }
+    }
+    QLinearGradient fill(box.topLeft(), box.bottomRight());
+    fill.setColorAt(0, style.fillStart);
+    fill.setColorAt(1, style.fillEnd);
+    painter.fillPath(shape, fill);
+    m_tap->paint(painter, shape);
+    painter.setPen(QPen(style.borderColor, style.borderWidth));
+    painter.drawPath(shape);
+
+    QFont iconFont(AppFonts::iconFamily());
+    iconFont.setPixelSize(17);
+    painter.setFont(iconFont);
+    painter.setPen(style.content);
+    const QRectF iconBox(box.left(), box.top() + 8, box.width(), 20);
+    painter.drawText(iconBox, Qt::AlignCenter, QString(AppFonts::iconGlyph(m_icon)));
+
+    QFont labelFont = font();
+    labelFont.setPixelSize(11);
+    labelFont.setWeight(QFont::Weight(style.weight));
+    // One line that shrinks to fit the tile.
+    const qreal room = box.width() - 8;
+    qreal size = 10.5;
+    labelFont.setPointSizeF(size * 0.75);
+    while (size > 6 && QFontMetricsF(labelFont).horizontalAdvance(m_label) > room) {
+        size -= 0.5;
+        labelFont.setPointSizeF(size * 0.75);
+    }
+    painter.setFont(labelFont);
+    painter.drawText(QRectF(box.left() + 4, iconBox.bottom() + 2, room, box.bottom() - iconBox.bottom() - 6),
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, m_label);
+}
+
+SplitterStudioToolbar::SplitterStudioToolbar(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(6);
+    for (int i = 0; i < 5; ++i) {
+        auto *tile = new SplitterToolTile(this);
+        row->addWidget(tile, 1);
+        m_tiles.append(tile);
+    }
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SplitterStudioToolbar::build(const Inputs &inputs)
+{
+    const bool included = inputs.segment.included;
+    m_tiles[0]->setTool(QStringLiteral("play_circle"), QStringLiteral("معاينة"), inputs.onPreviewSegment,
+                        inputs.isPreviewingSegment);
+    m_tiles[1]->setTool(QStringLiteral("replay"), QStringLiteral("آخر 3 ثوانٍ"), inputs.onPreviewTail,
+                        inputs.isPreviewingTail);
+    m_tiles[2]->setTool(QStringLiteral("content_cut"), QStringLiteral("قص"), inputs.onSplit, true);
+    m_tiles[3]->setTool(QStringLiteral("merge"), QStringLiteral("دمج"),
+                        inputs.segmentCount >= 2 ? inputs.onMerge : std::function<void()>(), false);
+    m_tiles[4]->setTool(included ? QStringLiteral("delete_outline") : QStringLiteral("visibility"),
+                        included ? QStringLiteral("استبعاد") : QStringLiteral("تضمين"), inputs.onToggleIncluded,
+                        !included);
+}
+
+void SplitterStudioToolbar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    painter.fillPath(shape, withOpacity(0xFF131528, 75));
+    painter.setPen(QPen(withOpacity(AppPalette::white, 8), 1));
+    painter.drawPath(shape);
+}
