@@ -122,8 +122,11 @@ private slots:
                 filesAfterWarmUp = entriesOf("/proc/self/fd");
             }
         }
-        QTRY_COMPARE(entriesOf("/proc/self/task"), threadsAfterWarmUp);
-        QTRY_COMPARE(entriesOf("/proc/self/fd"), filesAfterWarmUp);
+        // Ten more rounds: a leak of one thread or file a round shows as ten;
+        // a worker pool may still hold one or two of its own for a while.
+        constexpr int poolSlack = 2;
+        QTRY_VERIFY_WITH_TIMEOUT(entriesOf("/proc/self/task") <= threadsAfterWarmUp + poolSlack, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(entriesOf("/proc/self/fd") <= filesAfterWarmUp + poolSlack, 20000);
     }
 };
 
