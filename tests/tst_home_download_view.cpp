@@ -1,6 +1,7 @@
 #include "fake_engine_scenario.h"
 #include "home_download_page_fixture.h"
 #include "platform/desktop_engine_client.h"
+#include "platform/detached_task.h"
 #include "test_support.h"
 
 #include "library/active_download_card.h"
@@ -566,6 +567,55 @@ private slots:
         HomeDownloadPageFixture::settle();
         QCOMPARE(f->view->statusBanner()->message(), QStringLiteral("تم إلغاء التحميل بنجاح"));
         QVERIFY(!f->fields().isPaused);
+    }
+
+    // Resume pressed before the paused run's final reply waits for it; a
+    // pause meanwhile ends that waiting start, and the engine gets no second
+    // download until the user resumes again.
+    void pauseEndsARestartWaitingForThePreviousRun()
+    {
+        const QJsonObject paused{{"status", "PAUSED"}, {"downloaded", 4000}, {"total", 10000}, {"percent", "40.0%"}};
+        useRequests({QJsonArray{reply(plainInfo())},
+                     QJsonArray{progress(kLinkB, 0.4, "1.0 MB/s"), waitFor("pauseDownload"), waitFor("pauseDownload"),
+                                reply(paused, 50)},
+                     QJsonArray{reply(QJsonObject{})}, QJsonArray{reply(QJsonObject{})},
+                     QJsonArray{reply(QJsonObject{})},
+                     QJsonArray{reply(QJsonObject{{"status", "SUCCESS"}, {"fileSize", "1.0 MB"}})}});
+        f = std::make_unique<HomeDownloadPageFixture>();
+        QVERIFY(confirmPlainLink(kLinkB));
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return f->fields().percentText == "40.0%"; }));
+        QSignalSpy runs(f->state(), &HomeDownloadViewState::runEnded);
+        QTest::mouseClick(f->view->activeDownloadCard()->primaryButton(), Qt::LeftButton);
+        QVERIFY(waitForRequests("pauseDownload", 1));
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return f->fields().isPaused; }));
+        QVERIFY(runs.isEmpty());
+
+        startDetached(f->state()->resumeDownload(), "resume"); // from the current-downloads page
+        QVERIFY(f->fields().isDownloading);
+        QVERIFY(!f->state()->canStartRunOf(kLinkB));
+        QTest::mouseClick(f->view->activeDownloadCard()->primaryButton(), Qt::LeftButton);
+        QVERIFY(waitForRequests("pauseDownload", 2));
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return runs.count() == 1; }));
+        // A later request proves the moment has passed: no download was sent before it.
+        QCoro::waitFor(DownloadService::instance().pauseDownload(kLinkB));
+        QCOMPARE(requests("downloadVideo").size(), 1);
+        HomeDownloadPageFixture::settle();
+        QVERIFY(f->fields().isPaused);
+        QVERIFY(!f->fields().isDownloading);
+        QCOMPARE(f->view->statusBanner()->message(), QStringLiteral("تم الإيقاف المؤقت للتحميل"));
+        ActiveDownloadsService &registry = ActiveDownloadsService::instance();
+        QCOMPARE(registry.pausedTasks().size(), 1);
+        QCOMPARE(registry.pausedTasks().first()->url, kLinkB);
+
+        // The card resumes it once more, now for real.
+        AppPillButton *resume = f->view->activeDownloadCard()->primaryButton();
+        QVERIFY(resume->isTappable());
+        QTest::mouseClick(resume, Qt::LeftButton);
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return runs.count() == 2; }));
+        QCOMPARE(requests("downloadVideo").size(), 2);
+        HomeDownloadPageFixture::settle();
+        QCOMPARE(f->view->statusBanner()->message(), QStringLiteral("تم التحميل بنجاح وحفظ الملف في VideoDownloader"));
+        QVERIFY(registry.tasks().isEmpty());
     }
 
     void cancelDuringAnInspectionMakesItsRepliesNoOps()
