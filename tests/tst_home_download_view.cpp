@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
@@ -692,6 +693,23 @@ private slots:
         QCOMPARE(f->savedLinksOpened, 1);
     }
 
+    // The text of card that has label (a text block or a label): as drawn
+    // in the page's direction, left shows left of right.
+    static bool readsInOrder(QWidget *card, const QString &label, const QString &left, const QString &right)
+    {
+        QStringList shown;
+        for (AppTextBlock *block : card->findChildren<AppTextBlock *>())
+            shown << AppTextBlock::displayedText(block->text());
+        for (QLabel *text : card->findChildren<QLabel *>())
+            shown << text->text();
+        for (const QString &text : shown) {
+            if (text.contains(label))
+                return TestSupport::showsLeftOf(text, left, right, Qt::RightToLeft);
+        }
+        qWarning().noquote() << "no text with" << label;
+        return false;
+    }
+
     // build/screenshots/home_download_*.png: idle, inspecting, the trimmer card
     // open, downloading with progress, paused and finished.
     void screenshots()
@@ -708,6 +726,7 @@ private slots:
                                                        {"size", "48.2 MB"},
                                                        {"date", "2024-05-01 10:00"}});
         QVERIFY(f->saveScreenshot("home_download_idle"));
+        QVERIFY(readsInOrder(f->view->latestDownloadCard(), "الحجم", "48.2", "MB"));
 
         f->state()->setUrlAndDownload(kVideoA);
         QVERIFY(f->saveScreenshot("home_download_inspecting"));
@@ -728,6 +747,7 @@ private slots:
         QVERIFY(chooseFirstFormat());
         QVERIFY(HomeDownloadPageFixture::waitFor([&] { return f->fields().percentText == "45.0%"; }));
         QVERIFY(f->saveScreenshot("home_download_downloading"));
+        QVERIFY(readsInOrder(f->view->activeDownloadCard(), "السرعة", "2.4", "MB/s"));
 
         QSignalSpy runs(f->state(), &HomeDownloadViewState::runEnded);
         QTest::mouseClick(f->view->activeDownloadCard()->primaryButton(), Qt::LeftButton);
