@@ -619,6 +619,107 @@ private slots:
         QVERIFY(registry.tasks().isEmpty());
     }
 
+    // A photo post keeps no partial file: its card offers cancel only, a
+    // pause from elsewhere changes nothing, and no registry task is made.
+    void aPhotoPostCanOnlyBeCancelled()
+    {
+        const QString post = QStringLiteral("https://www.instagram.com/p/post1");
+        const QJsonObject gallery{{"is_instagram_gallery", true},
+                                  {"images", QJsonArray{"http://127.0.0.1:9/a.jpg", "http://127.0.0.1:9/b.jpg"}},
+                                  {"title", "Post"}};
+        useRequests({QJsonArray{reply(gallery)}, QJsonArray{waitFor("cancelDownload"), reply(status("CANCELLED"))},
+                     QJsonArray{reply(QJsonObject{})}});
+        f = std::make_unique<HomeDownloadPageFixture>();
+        f->state()->setUrlAndDownload(post);
+        QVERIFY(f->tapDialogChild("downloadButton"));
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return f->fields().isDownloading; }));
+        QVERIFY(waitForRequests("downloadTikTokImages", 1));
+        HomeDownloadPageFixture::settle();
+        QVERIFY(f->state()->isPhotoPostRunning());
+        QVERIFY(!f->view->activeDownloadCard()->primaryButton()->isVisible());
+        QVERIFY(f->view->activeDownloadCard()->cancelButton()->isVisible());
+
+        QCoro::waitFor(f->state()->pauseDownload());
+        QVERIFY(!f->fields().isPaused);
+        QVERIFY(f->fields().isDownloading);
+        QVERIFY(ActiveDownloadsService::instance().tasks().isEmpty());
+
+        QTest::mouseClick(f->view->activeDownloadCard()->cancelButton(), Qt::LeftButton);
+        QVERIFY(waitForRequests("cancelDownload", 1));
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return !f->fields().isDownloading; }));
+        QVERIFY(requests("pauseDownload").isEmpty());
+        QVERIFY(requests("downloadVideo").isEmpty());
+        QVERIFY(ActiveDownloadsService::instance().tasks().isEmpty());
+    }
+
+    // After the conflict dialog replaced A by B, A's late progress lines move
+    // neither the page's bar nor B's registry task.
+    void lateProgressOfAReplacedDownloadChangesNothing()
+    {
+        useRequests({QJsonArray{reply(youTubeInfo("Clip A"))},
+                     QJsonArray{waitFor("downloadVideo"), progress(kVideoA, 0.9, "9.0 MB/s", 150),
+                                reply(status("CANCELLED"), 50)},
+                     QJsonArray{reply(plainInfo())}, QJsonArray{reply(QJsonObject{})},
+                     QJsonArray{progress(kLinkB, 0.2, "1.0 MB/s"), waitFor("neverSent")}});
+        f = std::make_unique<HomeDownloadPageFixture>();
+        QVERIFY(startYouTubeDownload(kVideoA));
+        QSignalSpy runs(f->state(), &HomeDownloadViewState::runEnded);
+        QVERIFY(confirmPlainLink(kLinkB));
+        QVERIFY(f->tapDialogChild("replaceChoice"));
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return f->fields().percentText == "20.0%"; }));
+        // A's cancelled reply comes after its late line: both have arrived.
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return runs.count() >= 1; }));
+        HomeDownloadPageFixture::settle();
+        QCOMPARE(f->fields().percentText, QStringLiteral("20.0%"));
+        QCOMPARE(f->fields().speedText, QStringLiteral("1.0 MB/s"));
+        const QList<ActiveDownloadTaskPtr> tasks = ActiveDownloadsService::instance().tasks();
+        QCOMPARE(tasks.size(), 1);
+        QCOMPARE(tasks.first()->url, kLinkB);
+        QCOMPARE(tasks.first()->percent, QStringLiteral("20.0%"));
+    }
+
+    // A YouTube reply with "status" "ERROR" and only a message is a failed
+    // inspection: the error dialog with the engine's message, no trimmer card.
+    void youTubeErrorWithOnlyAMessage()
+    {
+        useRequests({QJsonArray{reply(QJsonObject{{"is_youtube", true}, {"status", "ERROR"},
+                                                  {"message", "Video unavailable"}})}});
+        f = std::make_unique<HomeDownloadPageFixture>();
+        f->state()->setUrlAndDownload(kVideoA);
+        auto *message = qobject_cast<AppTextBlock *>(f->waitForDialogChild("failureMessage"));
+        QVERIFY(message);
+        QVERIFY2(message->text().contains("Video unavailable"), qPrintable(message->text()));
+        HomeDownloadPageFixture::settle();
+        QVERIFY(!f->fields().hasYouTubeDetails);
+        QVERIFY(!f->view->trimmerCard());
+        QVERIFY(f->view->statusBanner()->isError());
+        QVERIFY(!f->fields().isInspecting);
+    }
+
+    // A YouTube link inspected while B downloads keeps its field and details
+    // when B succeeds; B's own field is cleared as usual.
+    void anInspectionMadeDuringADownloadSurvivesItsSuccess()
+    {
+        useRequests({QJsonArray{reply(plainInfo())},
+                     QJsonArray{progress(kLinkB, 0.5, "1.0 MB/s"), waitFor("getVideoInfo"),
+                                reply(QJsonObject{{"status", "SUCCESS"}, {"fileSize", "1.0 MB"}}, 100)},
+                     QJsonArray{reply(youTubeInfo("Clip A"))}});
+        f = std::make_unique<HomeDownloadPageFixture>();
+        QVERIFY(confirmPlainLink(kLinkB));
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return f->fields().percentText == "50.0%"; }));
+        QSignalSpy runs(f->state(), &HomeDownloadViewState::runEnded);
+        f->state()->setUrlAndDownload(kVideoA);
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return f->fields().hasYouTubeDetails; }));
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return runs.count() == 1; }));
+        HomeDownloadPageFixture::settle();
+        QCOMPARE(f->view->statusBanner()->message(), QStringLiteral("تم التحميل بنجاح وحفظ الملف في VideoDownloader"));
+        QVERIFY(f->fields().hasYouTubeDetails);
+        QCOMPARE(f->fields().inspectedUrl, std::optional<QString>(kVideoA));
+        QCOMPARE(f->fields().urlText, kVideoA);
+        QVERIFY(f->view->trimmerCard());
+        QCOMPARE(f->view->urlField()->lineEdit()->text(), kVideoA);
+    }
+
     void cancelDuringAnInspectionMakesItsRepliesNoOps()
     {
         useRequests({QJsonArray{reply(plainInfo(), 400)}});
