@@ -70,12 +70,18 @@ private slots:
     {
         DownloadConfirmationOptions options;
         options.durationSeconds = 754;
-        options.fileSize = "48.2 MB";
+        options.fileSize = "176.9 KB";
         options.platformName = "TikTok";
         showDownloadConfirmationSheet(page(), {}, {}, m_server.url("/video.png"),
                                       "Sunset timelapse over the old harbour, shot in one evening", options);
         waitForPreview();
         save("confirmation-sheet-video");
+        // The size chip reads "176.9 KB" in the right-to-left row, never "KB 176.9".
+        QWidget *chips = nav()->topRoute()->findChild<QWidget *>("chips");
+        QVERIFY(chips);
+        const QString sizeLabel = chips->accessibleName().split(" · ").value(1);
+        QVERIFY2(sizeLabel.contains("176.9 KB"), qPrintable(sizeLabel));
+        QVERIFY(TestSupport::showsLeftOf(sizeLabel, "176", "KB", Qt::RightToLeft));
     }
 
     void confirmationSheetForAnImage()

@@ -1,6 +1,7 @@
 #include "fake_engine_scenario.h"
 #include "home_download_page_fixture.h"
 #include "platform/desktop_engine_client.h"
+#include "platform/detached_task.h"
 #include "test_support.h"
 
 #include "library/active_download_card.h"
@@ -22,6 +23,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
@@ -568,6 +570,156 @@ private slots:
         QVERIFY(!f->fields().isPaused);
     }
 
+    // Resume pressed before the paused run's final reply waits for it; a
+    // pause meanwhile ends that waiting start, and the engine gets no second
+    // download until the user resumes again.
+    void pauseEndsARestartWaitingForThePreviousRun()
+    {
+        const QJsonObject paused{{"status", "PAUSED"}, {"downloaded", 4000}, {"total", 10000}, {"percent", "40.0%"}};
+        useRequests({QJsonArray{reply(plainInfo())},
+                     QJsonArray{progress(kLinkB, 0.4, "1.0 MB/s"), waitFor("pauseDownload"), waitFor("pauseDownload"),
+                                reply(paused, 50)},
+                     QJsonArray{reply(QJsonObject{})}, QJsonArray{reply(QJsonObject{})},
+                     QJsonArray{reply(QJsonObject{})},
+                     QJsonArray{reply(QJsonObject{{"status", "SUCCESS"}, {"fileSize", "1.0 MB"}})}});
+        f = std::make_unique<HomeDownloadPageFixture>();
+        QVERIFY(confirmPlainLink(kLinkB));
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return f->fields().percentText == "40.0%"; }));
+        QSignalSpy runs(f->state(), &HomeDownloadViewState::runEnded);
+        QTest::mouseClick(f->view->activeDownloadCard()->primaryButton(), Qt::LeftButton);
+        QVERIFY(waitForRequests("pauseDownload", 1));
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return f->fields().isPaused; }));
+        QVERIFY(runs.isEmpty());
+
+        startDetached(f->state()->resumeDownload(), "resume"); // from the current-downloads page
+        QVERIFY(f->fields().isDownloading);
+        QVERIFY(!f->state()->canStartRunOf(kLinkB));
+        QTest::mouseClick(f->view->activeDownloadCard()->primaryButton(), Qt::LeftButton);
+        QVERIFY(waitForRequests("pauseDownload", 2));
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return runs.count() == 1; }));
+        // A later request proves the moment has passed: no download was sent before it.
+        QCoro::waitFor(DownloadService::instance().pauseDownload(kLinkB));
+        QCOMPARE(requests("downloadVideo").size(), 1);
+        HomeDownloadPageFixture::settle();
+        QVERIFY(f->fields().isPaused);
+        QVERIFY(!f->fields().isDownloading);
+        QCOMPARE(f->view->statusBanner()->message(), QStringLiteral("تم الإيقاف المؤقت للتحميل"));
+        ActiveDownloadsService &registry = ActiveDownloadsService::instance();
+        QCOMPARE(registry.pausedTasks().size(), 1);
+        QCOMPARE(registry.pausedTasks().first()->url, kLinkB);
+
+        // The card resumes it once more, now for real.
+        AppPillButton *resume = f->view->activeDownloadCard()->primaryButton();
+        QVERIFY(resume->isTappable());
+        QTest::mouseClick(resume, Qt::LeftButton);
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return runs.count() == 2; }));
+        QCOMPARE(requests("downloadVideo").size(), 2);
+        HomeDownloadPageFixture::settle();
+        QCOMPARE(f->view->statusBanner()->message(), QStringLiteral("تم التحميل بنجاح وحفظ الملف في VideoDownloader"));
+        QVERIFY(registry.tasks().isEmpty());
+    }
+
+    // A photo post keeps no partial file: its card offers cancel only, a
+    // pause from elsewhere changes nothing, and no registry task is made.
+    void aPhotoPostCanOnlyBeCancelled()
+    {
+        const QString post = QStringLiteral("https://www.instagram.com/p/post1");
+        const QJsonObject gallery{{"is_instagram_gallery", true},
+                                  {"images", QJsonArray{"http://127.0.0.1:9/a.jpg", "http://127.0.0.1:9/b.jpg"}},
+                                  {"title", "Post"}};
+        useRequests({QJsonArray{reply(gallery)}, QJsonArray{waitFor("cancelDownload"), reply(status("CANCELLED"))},
+                     QJsonArray{reply(QJsonObject{})}});
+        f = std::make_unique<HomeDownloadPageFixture>();
+        f->state()->setUrlAndDownload(post);
+        QVERIFY(f->tapDialogChild("downloadButton"));
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return f->fields().isDownloading; }));
+        QVERIFY(waitForRequests("downloadTikTokImages", 1));
+        HomeDownloadPageFixture::settle();
+        QVERIFY(f->state()->isPhotoPostRunning());
+        QVERIFY(!f->view->activeDownloadCard()->primaryButton()->isVisible());
+        QVERIFY(f->view->activeDownloadCard()->cancelButton()->isVisible());
+
+        QCoro::waitFor(f->state()->pauseDownload());
+        QVERIFY(!f->fields().isPaused);
+        QVERIFY(f->fields().isDownloading);
+        QVERIFY(ActiveDownloadsService::instance().tasks().isEmpty());
+
+        QTest::mouseClick(f->view->activeDownloadCard()->cancelButton(), Qt::LeftButton);
+        QVERIFY(waitForRequests("cancelDownload", 1));
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return !f->fields().isDownloading; }));
+        QVERIFY(requests("pauseDownload").isEmpty());
+        QVERIFY(requests("downloadVideo").isEmpty());
+        QVERIFY(ActiveDownloadsService::instance().tasks().isEmpty());
+    }
+
+    // After the conflict dialog replaced A by B, A's late progress lines move
+    // neither the page's bar nor B's registry task.
+    void lateProgressOfAReplacedDownloadChangesNothing()
+    {
+        useRequests({QJsonArray{reply(youTubeInfo("Clip A"))},
+                     QJsonArray{waitFor("downloadVideo"), progress(kVideoA, 0.9, "9.0 MB/s", 150),
+                                reply(status("CANCELLED"), 50)},
+                     QJsonArray{reply(plainInfo())}, QJsonArray{reply(QJsonObject{})},
+                     QJsonArray{progress(kLinkB, 0.2, "1.0 MB/s"), waitFor("neverSent")}});
+        f = std::make_unique<HomeDownloadPageFixture>();
+        QVERIFY(startYouTubeDownload(kVideoA));
+        QSignalSpy runs(f->state(), &HomeDownloadViewState::runEnded);
+        QVERIFY(confirmPlainLink(kLinkB));
+        QVERIFY(f->tapDialogChild("replaceChoice"));
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return f->fields().percentText == "20.0%"; }));
+        // A's cancelled reply comes after its late line: both have arrived.
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return runs.count() >= 1; }));
+        HomeDownloadPageFixture::settle();
+        QCOMPARE(f->fields().percentText, QStringLiteral("20.0%"));
+        QCOMPARE(f->fields().speedText, QStringLiteral("1.0 MB/s"));
+        const QList<ActiveDownloadTaskPtr> tasks = ActiveDownloadsService::instance().tasks();
+        QCOMPARE(tasks.size(), 1);
+        QCOMPARE(tasks.first()->url, kLinkB);
+        QCOMPARE(tasks.first()->percent, QStringLiteral("20.0%"));
+    }
+
+    // A YouTube reply with "status" "ERROR" and only a message is a failed
+    // inspection: the error dialog with the engine's message, no trimmer card.
+    void youTubeErrorWithOnlyAMessage()
+    {
+        useRequests({QJsonArray{reply(QJsonObject{{"is_youtube", true}, {"status", "ERROR"},
+                                                  {"message", "Video unavailable"}})}});
+        f = std::make_unique<HomeDownloadPageFixture>();
+        f->state()->setUrlAndDownload(kVideoA);
+        auto *message = qobject_cast<AppTextBlock *>(f->waitForDialogChild("failureMessage"));
+        QVERIFY(message);
+        QVERIFY2(message->text().contains("Video unavailable"), qPrintable(message->text()));
+        HomeDownloadPageFixture::settle();
+        QVERIFY(!f->fields().hasYouTubeDetails);
+        QVERIFY(!f->view->trimmerCard());
+        QVERIFY(f->view->statusBanner()->isError());
+        QVERIFY(!f->fields().isInspecting);
+    }
+
+    // A YouTube link inspected while B downloads keeps its field and details
+    // when B succeeds; B's own field is cleared as usual.
+    void anInspectionMadeDuringADownloadSurvivesItsSuccess()
+    {
+        useRequests({QJsonArray{reply(plainInfo())},
+                     QJsonArray{progress(kLinkB, 0.5, "1.0 MB/s"), waitFor("getVideoInfo"),
+                                reply(QJsonObject{{"status", "SUCCESS"}, {"fileSize", "1.0 MB"}}, 100)},
+                     QJsonArray{reply(youTubeInfo("Clip A"))}});
+        f = std::make_unique<HomeDownloadPageFixture>();
+        QVERIFY(confirmPlainLink(kLinkB));
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return f->fields().percentText == "50.0%"; }));
+        QSignalSpy runs(f->state(), &HomeDownloadViewState::runEnded);
+        f->state()->setUrlAndDownload(kVideoA);
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return f->fields().hasYouTubeDetails; }));
+        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return runs.count() == 1; }));
+        HomeDownloadPageFixture::settle();
+        QCOMPARE(f->view->statusBanner()->message(), QStringLiteral("تم التحميل بنجاح وحفظ الملف في VideoDownloader"));
+        QVERIFY(f->fields().hasYouTubeDetails);
+        QCOMPARE(f->fields().inspectedUrl, std::optional<QString>(kVideoA));
+        QCOMPARE(f->fields().urlText, kVideoA);
+        QVERIFY(f->view->trimmerCard());
+        QCOMPARE(f->view->urlField()->lineEdit()->text(), kVideoA);
+    }
+
     void cancelDuringAnInspectionMakesItsRepliesNoOps()
     {
         useRequests({QJsonArray{reply(plainInfo(), 400)}});
@@ -642,6 +794,23 @@ private slots:
         QCOMPARE(f->savedLinksOpened, 1);
     }
 
+    // The text of card that has label (a text block or a label): as drawn
+    // in the page's direction, left shows left of right.
+    static bool readsInOrder(QWidget *card, const QString &label, const QString &left, const QString &right)
+    {
+        QStringList shown;
+        for (AppTextBlock *block : card->findChildren<AppTextBlock *>())
+            shown << AppTextBlock::displayedText(block->text());
+        for (QLabel *text : card->findChildren<QLabel *>())
+            shown << text->text();
+        for (const QString &text : shown) {
+            if (text.contains(label))
+                return TestSupport::showsLeftOf(text, left, right, Qt::RightToLeft);
+        }
+        qWarning().noquote() << "no text with" << label;
+        return false;
+    }
+
     // build/screenshots/home_download_*.png: idle, inspecting, the trimmer card
     // open, downloading with progress, paused and finished.
     void screenshots()
@@ -658,6 +827,7 @@ private slots:
                                                        {"size", "48.2 MB"},
                                                        {"date", "2024-05-01 10:00"}});
         QVERIFY(f->saveScreenshot("home_download_idle"));
+        QVERIFY(readsInOrder(f->view->latestDownloadCard(), "الحجم", "48.2", "MB"));
 
         f->state()->setUrlAndDownload(kVideoA);
         QVERIFY(f->saveScreenshot("home_download_inspecting"));
@@ -678,6 +848,7 @@ private slots:
         QVERIFY(chooseFirstFormat());
         QVERIFY(HomeDownloadPageFixture::waitFor([&] { return f->fields().percentText == "45.0%"; }));
         QVERIFY(f->saveScreenshot("home_download_downloading"));
+        QVERIFY(readsInOrder(f->view->activeDownloadCard(), "السرعة", "2.4", "MB/s"));
 
         QSignalSpy runs(f->state(), &HomeDownloadViewState::runEnded);
         QTest::mouseClick(f->view->activeDownloadCard()->primaryButton(), Qt::LeftButton);

@@ -219,7 +219,8 @@ InspectionHandlers HomeDownloadViewState::inspectionHandlers(QString link)
 int HomeDownloadViewState::beginRun(const QString &url)
 {
     m_liveRunUrl = url;
-    return ++m_runCounter;
+    m_pageRun = ++m_runCounter;
+    return m_pageRun;
 }
 
 void HomeDownloadViewState::endRun(const QString &url)
@@ -233,7 +234,9 @@ QCoro::Task<> HomeDownloadViewState::waitForRunsOf(QString link)
 {
     // Ends early when the page goes; the caller checks that it is still there.
     while (!canStartRunOf(link)) {
-        if (!co_await waitForSignalOf(this, &HomeDownloadViewState::runEnded))
+        // g++ 12: a co_await inside the if's condition frees this frame early.
+        const bool ended = co_await waitForSignalOf(this, &HomeDownloadViewState::runEnded);
+        if (!ended)
             co_return;
     }
 }
@@ -285,14 +288,22 @@ QCoro::Task<> HomeDownloadViewState::executeDownload(QString url, std::optional<
     const QString title = m.mediaTitle;
     const std::optional<QString> thumbnail = m.mediaThumbnail;
     const QString currentSpeed = m.speedText;
+    // The page follows the previous run of this link again if this start
+    // is ended while it waits.
+    const std::optional<int> previousRun =
+        m_liveRunUrl == url ? std::optional<int>(m_pageRun) : std::nullopt;
     const int run = beginRun(url);
 
     QPointer<HomeDownloadViewState> self(this);
+    if (!canStartRunOf(url))
+        m_waitingStart = WaitingStart{run, previousRun};
     co_await waitForRunsOf(url);
     if (!self)
         co_return;
-    // A cancel or another start while the previous run was ending.
-    if (run != m_runCounter)
+    if (m_waitingStart && m_waitingStart->run == run)
+        m_waitingStart.reset();
+    // A cancel, a pause or another start while the previous run was ending.
+    if (run != m_pageRun)
         co_return;
     ++m_runsInFlight[url];
     const DownloadExecutionResult result =
@@ -301,7 +312,7 @@ QCoro::Task<> HomeDownloadViewState::executeDownload(QString url, std::optional<
         co_return;
     endRun(url);
 
-    if (run == m_runCounter) {
+    if (run == m_pageRun) {
         m_liveRunUrl.reset();
         redraw([&] {
             m.isDownloading = false;
@@ -381,7 +392,7 @@ QCoro::Task<> HomeDownloadViewState::executeGalleryImagesDownload(GalleryStart s
     if (!self)
         co_return;
     const bool success = result.status == DownloadResultStatus::success;
-    if (run == m_runCounter) {
+    if (run == m_pageRun) {
         m_liveRunUrl.reset();
         m_photoPostRunning = false;
         redraw([&] {
@@ -454,6 +465,17 @@ QCoro::Task<> HomeDownloadViewState::pauseDownload()
     const QString link = currentLink();
     if (!link.isEmpty())
         m_pausedUrl = link;
+    // A start still waiting for the previous run's final reply never reaches
+    // the engine: that run's pause is the one the page keeps.
+    const bool endsWaitingStart = m_waitingStart && m_waitingStart->run == m_pageRun && m_liveRunUrl == link;
+    bool replyToCome = true;
+    if (endsWaitingStart) {
+        replyToCome = m_waitingStart->previousRun.has_value();
+        m_pageRun = replyToCome ? *m_waitingStart->previousRun : ++m_runCounter;
+        if (!replyToCome)
+            m_liveRunUrl.reset();
+        m_waitingStart.reset();
+    }
     // The registry is told even when the page has gone meanwhile.
     const QString title = m.mediaTitle;
     const std::optional<QString> percent =
@@ -470,7 +492,11 @@ QCoro::Task<> HomeDownloadViewState::pauseDownload()
     if (!self)
         co_return;
     // activeDownloadUrl stays until the run's own reply ends it.
-    redraw([this] {
+    redraw([&] {
+        if (!replyToCome) {
+            m.activeDownloadUrl.reset();
+            m.activeDownloadTitle.reset();
+        }
         m.isPaused = true;
         m.isDownloading = false;
         m.statusMessage = QStringLiteral("تم الإيقاف المؤقت للتحميل");
@@ -546,7 +572,8 @@ QCoro::Task<> HomeDownloadViewState::cancelDownload()
     // no longer holds the download button busy.
     ++m.inspectionCounter;
     m.isInspecting = false;
-    ++m_runCounter;
+    m_pageRun = ++m_runCounter;
+    m_waitingStart.reset();
     m_liveRunUrl.reset();
     m_photoPostRunning = false;
     const QString link = currentLink();

@@ -140,8 +140,15 @@ private:
     std::function<void()> m_onDownloadFinished;
     HomeDownloadFields m;
     int m_runCounter = 0;                // number of the latest run (a cancel counts as one)
+    int m_pageRun = 0;                   // the run whose result the page shows
     std::optional<QString> m_liveRunUrl; // link of the latest run while it runs
     QHash<QString, int> m_runsInFlight; // link -> runs without their final reply
     std::optional<QString> m_pausedUrl;  // link of the page's paused download
+    struct WaitingStart
+    {
+        int run;
+        std::optional<int> previousRun; // the page's run of the same link that it waits for
+    };
+    std::optional<WaitingStart> m_waitingStart; // the page's run while the previous run of its link ends
     bool m_photoPostRunning = false;
 };

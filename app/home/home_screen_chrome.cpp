@@ -1,4 +1,5 @@
 #include "home/home_screen_chrome.h"
+#include "platform/bundled_image.h"
 
 #include "kit/app_destination.h"
 #include "kit/app_theme.h"
@@ -168,7 +169,7 @@ HomeSidebar::HomeSidebar(std::function<void(int)> onSlotChosen, std::function<vo
     auto *header = new QHBoxLayout;
     header->setContentsMargins(8, 0, 8, 6);
     header->setSpacing(10);
-    const QPixmap icon(QStringLiteral(":/assets/icons/app_icon.png"));
+    const QPixmap icon = bundledPng(QStringLiteral(":/assets/icons/app_icon.png"));
     if (!icon.isNull()) {
         auto *image = new QLabel(this);
         image->setPixmap(icon);

@@ -1,5 +1,7 @@
 #include "kit/app_text_block.h"
 
+#include "platform/bidi_text.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
@@ -65,11 +67,16 @@ QString AppTextBlock::shownText(qreal width) const
     return m_text.left(lastStart) + QFontMetricsF(m_style.font()).elidedText(rest, Qt::ElideRight, width);
 }
 
+QString AppTextBlock::displayedText(const QString &text)
+{
+    return isolateLeftToRightRuns(text);
+}
+
 qreal AppTextBlock::layoutText(const QString &text, const TextStyle &style, qreal lineHeight, qreal width,
                                Qt::LayoutDirection direction, QPainter *painter, QPointF origin)
 {
     const QFont font = style.font();
-    QTextLayout layout(withLineSeparators(text), font);
+    QTextLayout layout(withLineSeparators(displayedText(text)), font);
     // The text layout takes physical alignments only.
     QTextOption option(QStyle::visualAlignment(direction, Qt::AlignLeading));
     option.setTextDirection(direction);

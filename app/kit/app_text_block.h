@@ -23,6 +23,9 @@ public:
     // The text as laid out at width (cut when it needs more lines than allowed).
     QString shownText(qreal width) const;
 
+    // The characters laid out for text: its links, sizes, versions and paths
+    // isolated left to right, so they read in their own order in any paragraph.
+    static QString displayedText(const QString &text);
     // Lays text out in lines of width, returning the height it takes; with a
     // painter, also draws it at origin.
     static qreal layoutText(const QString &text, const TextStyle &style, qreal lineHeight, qreal width,

@@ -7,3 +7,9 @@
 // bidi isolate so it reads in its own order: "176.9 KB" never shows as
 // "KB 176.9", nor "https://" as "//:https". An empty value stays empty.
 QString isolatedLeftToRight(const QString &value);
+
+// The same for every left-to-right run found inside a text: links, dates,
+// sizes and speeds with their units, versions, and absolute paths without blanks
+// (a path with blanks is isolated by whoever puts it into the text). Runs
+// already isolated stay as they are.
+QString isolateLeftToRightRuns(const QString &text);

@@ -2,12 +2,12 @@
 
 #include "kit/app_theme.h"
 #include "platform/app_fonts.h"
+#include "platform/bundled_image.h"
 #include "platform/desktop_window_manager.h"
 #include "platform/test_environment.h"
 
 #include <QAbstractSlider>
 #include <QApplication>
-#include <QImageReader>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,16 +23,6 @@ constexpr int kIconLeft = 12;
 constexpr int kIconSize = 19;
 constexpr int kIconGap = 9;
 constexpr int kTitleEndGap = 8;
-
-QPixmap loadAppIcon(const QString &resource)
-{
-    QImageReader reader(resource);
-    const QSize full = reader.size();
-    if (full.isValid() && full.width() > 0)
-        reader.setScaledSize(QSize(64, qMax(1, full.height() * 64 / full.width())));
-    const QImage image = reader.read();
-    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
-}
 } // namespace
 
 QString toString(WindowGlyphType type)
@@ -183,7 +173,7 @@ void TitleBarActionButton::mouseReleaseEvent(QMouseEvent *event)
 
 DesktopWindowTitleBar::DesktopWindowTitleBar(const QString &title, DesktopWindowManager *windowManager,
                                              QWidget *parent, const QString &iconResource)
-    : QWidget(parent), m_title(title), m_windowManager(windowManager), m_icon(loadAppIcon(iconResource)),
+    : QWidget(parent), m_title(title), m_windowManager(windowManager), m_icon(bundledPng(iconResource, 64)),
       m_minimize(new TitleBarActionButton(QStringLiteral("تصغير"), WindowGlyphType::minimize, false, this)),
       m_maximize(new TitleBarActionButton(QStringLiteral("تكبير"), WindowGlyphType::maximize, false, this)),
       m_close(new TitleBarActionButton(QStringLiteral("إغلاق"), WindowGlyphType::close, true, this))

@@ -1,4 +1,5 @@
 #include "shell/about_app_dialog.h"
+#include "platform/bundled_image.h"
 
 #include "kit/app_buttons.h"
 #include "kit/app_cards.h"
@@ -82,7 +83,7 @@ protected:
 class AppIconRing : public QWidget
 {
 public:
-    explicit AppIconRing(QWidget *parent) : QWidget(parent), m_icon(QStringLiteral(":/assets/icons/app_icon.png"))
+    explicit AppIconRing(QWidget *parent) : QWidget(parent), m_icon(bundledPng(QStringLiteral(":/assets/icons/app_icon.png")))
     {
         setFixedSize(82, 82);
     }

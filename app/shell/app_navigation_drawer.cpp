@@ -1,4 +1,5 @@
 #include "shell/app_navigation_drawer.h"
+#include "platform/bundled_image.h"
 
 #include "kit/app_dialogs.h"
 #include "shell/about_app_dialog.h"
@@ -309,7 +310,7 @@ QWidget *AppNavigationDrawer::buildHeader()
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    const QPixmap icon(QStringLiteral(":/assets/icons/app_icon.png"));
+    const QPixmap icon = bundledPng(QStringLiteral(":/assets/icons/app_icon.png"));
     if (!icon.isNull()) {
         auto *image = new QLabel(content);
         image->setPixmap(icon.scaledToWidth(128, Qt::SmoothTransformation)

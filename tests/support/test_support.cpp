@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTextLayout>
 
 namespace TestSupport {
 
@@ -163,6 +164,28 @@ bool saveScreenshot(const QImage &image, const QString &path, const QRect &regio
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
     return image.save(path, "PNG");
+}
+
+bool showsLeftOf(const QString &text, const QString &left, const QString &right, Qt::LayoutDirection direction)
+{
+    const qsizetype leftAt = text.indexOf(left);
+    const qsizetype rightAt = text.indexOf(right);
+    if (leftAt < 0 || rightAt < 0) {
+        qWarning().noquote() << "showsLeftOf: not in the text:" << text;
+        return false;
+    }
+    QTextLayout layout(text);
+    QTextOption option;
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    // The left edges of the two runs' first characters.
+    const auto leftEdge = [&](qsizetype at) {
+        return qMin(line.cursorToX(int(at)), line.cursorToX(int(at) + 1));
+    };
+    return leftEdge(leftAt) < leftEdge(rightAt);
 }
 
 bool saveScreenshot(QWidget *widget, const QString &path, const QWidget *content)

@@ -101,6 +101,11 @@ bool saveScreenshot(const QImage &image, const QString &path, const QRect &regio
 // of widget, or widget itself when none) for something drawn.
 bool saveScreenshot(QWidget *widget, const QString &path, const QWidget *content = nullptr);
 
+// Whether `left` shows left of `right` when text is laid out on one line in
+// a paragraph of direction, as the app draws it: the check that a size, a
+// speed or a link reads in its own order ("176.9 KB", never "KB 176.9").
+bool showsLeftOf(const QString &text, const QString &left, const QString &right, Qt::LayoutDirection direction);
+
 // Writes an executable /bin/sh script (folders created); false on failure.
 bool writeShellScript(const QString &path, const QByteArray &body);
 
