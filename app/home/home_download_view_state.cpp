@@ -1,5 +1,7 @@
 #include "home/home_download_view_state.h"
 
+#include "services/reminders_service.h"
+
 #include "platform/detached_task.h"
 
 #include "kit/app_toast.h"
@@ -56,8 +58,7 @@ HomeDownloadViewState::HomeDownloadViewState(QWidget *page, std::function<void()
 
 QString HomeDownloadViewState::fallbackReminder()
 {
-    return QStringLiteral("﴿وَذَكِّرْ فَإِنَّ الذِّكْرَىٰ تَنفَعُ الْمُؤْمِنِينَ﴾ — اجعل ما تشاهده شاهداً لك لا عليك بما "
-                          "يرضي الله.");
+    return RemindersService::builtInReminders().first().text;
 }
 
 void HomeDownloadViewState::redraw(const Redraw &change)
@@ -732,9 +733,23 @@ void HomeDownloadViewState::reportTrimSettings(const YouTubeTrimSettings &settin
 
 QString HomeDownloadViewState::getNextIslamicReminder()
 {
-    // The reminders service is not part of the app yet: its rotation never
-    // answers and its cached list is empty, so the fallback text is shown.
-    return fallbackReminder();
+    // Started on the next turn: the caller is in the middle of a redraw.
+    QTimer::singleShot(0, this, [this] { startDetached(showNextReminder(), "the next reminder"); });
+    return ::getNextIslamicReminder();
+}
+
+QCoro::Task<> HomeDownloadViewState::showNextReminder()
+{
+    const QPointer<HomeDownloadViewState> self(this);
+    QString text;
+    try {
+        text = co_await RemindersService::instance().getNextReminderForNewDownload();
+    } catch (const std::exception &) {
+        co_return; // the shown text stays
+    }
+    if (!self || !m_page)
+        co_return;
+    redraw([&] { m.reminderText = text; });
 }
 
 void HomeDownloadViewState::subscribeToServiceEvents()

@@ -129,7 +129,9 @@ private:
     QCoro::Task<> replaceRunning(std::function<void()> replay);
     QCoro::Task<> resumeTask(ActiveDownloadTaskPtr task);
     QCoro::Task<> waitForRunsOf(QString link);
+    // The reminder to show at once; the rotation's next text follows.
     QString getNextIslamicReminder();
+    QCoro::Task<> showNextReminder();
     void subscribeToServiceEvents();
     void applyProgress(const DownloadProgress &progress);
 

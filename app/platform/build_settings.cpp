@@ -20,6 +20,8 @@ QString updateHost() { return setting("VELMO_UPDATE_HOST", VELMO_BUILD_UPDATE_HO
 QString hotfixBaseUrl() { return setting("VELMO_HOTFIX_BASE_URL", VELMO_BUILD_HOTFIX_BASE_URL); }
 QString packageIndexUrl() { return setting("VELMO_PACKAGE_INDEX_URL", VELMO_BUILD_PACKAGE_INDEX_URL); }
 QString developerSite() { return setting("VELMO_DEVELOPER_SITE", VELMO_BUILD_DEVELOPER_SITE); }
+QString fallbackConfigUrl() { return setting("VELMO_FALLBACK_CONFIG_URL", VELMO_BUILD_FALLBACK_CONFIG_URL); }
+QString defaultUpdateUrl() { return setting("VELMO_DEFAULT_UPDATE_URL", VELMO_BUILD_DEFAULT_UPDATE_URL); }
 
 QString ipService(int n)
 {

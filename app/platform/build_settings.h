@@ -12,6 +12,8 @@ QString updateHost();       // VELMO_UPDATE_HOST
 QString hotfixBaseUrl();    // VELMO_HOTFIX_BASE_URL
 QString packageIndexUrl();  // VELMO_PACKAGE_INDEX_URL
 QString developerSite();    // VELMO_DEVELOPER_SITE
+QString fallbackConfigUrl(); // VELMO_FALLBACK_CONFIG_URL: the hosted app_config.json
+QString defaultUpdateUrl();  // VELMO_DEFAULT_UPDATE_URL: where an update is to be had
 // The base address of IP-information service n (1 to 4), VELMO_IP_SERVICE_<n>;
 // the caller appends the service's path.
 QString ipService(int n);

@@ -8,6 +8,8 @@
 #include "services/app_update_service.h"
 #include "home/home_screen.h"
 #include "backend/analytics_screens.h"
+#include "backend/remote_config_screens.h"
+#include "services/remote_config_manager.h"
 #include "services/analytics_service.h"
 #include "platform/desktop_window_manager.h"
 #include "platform/desktop_window_title_bar.h"
@@ -34,6 +36,8 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
     AppUpdateService::navigatorKey() = m_navigator;
     static AnalyticsScreens analyticsScreens;
     AnalyticsService::setPresenter(&analyticsScreens);
+    static RemoteConfigScreens remoteConfigScreens;
+    RemoteConfigManager::setPresenter(&remoteConfigScreens);
     m_home = new HomeScreen;
     m_navigator->push(m_home);
 

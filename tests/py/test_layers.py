@@ -38,6 +38,8 @@ EXCEPTIONS = {
         "the pages that host the navigation drawer build it",
     ("shell/my_app.cpp", "backend/analytics_screens.h"):
         "the app root installs the heartbeat's screens for the analytics service",
+    ("shell/my_app.cpp", "backend/remote_config_screens.h"):
+        "the app root installs the blocking screen and the server dialog for the remote configuration",
     ("shell/my_app.cpp", "home/home_screen.h"):
         "the app root's home page is the home screen",
     ("home", "library/active_download_card.h"):
