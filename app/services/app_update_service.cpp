@@ -520,3 +520,8 @@ RealtimeChannel *AppUpdateService::realtimeChannel() const
 {
     return m_realtime.data();
 }
+
+QWidget *AppUpdateService::rootContext()
+{
+    return navigatorKey().data();
+}

@@ -117,6 +117,8 @@ public:
 
     // The root navigator, set by the application root.
     static QPointer<AppNavigator> &navigatorKey();
+    // The root navigator's current context, null when there is none.
+    static QWidget *rootContext();
 
     // The version and build number in a manifest's text; none when it holds no
     // usable version line.

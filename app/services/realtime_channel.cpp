@@ -1,6 +1,5 @@
 #include "services/realtime_channel.h"
 
-#include "kit/app_navigator.h"
 #include "platform/completion.h"
 #include "platform/detached_task.h"
 #include "platform/json_text.h"
@@ -279,7 +278,7 @@ QCoro::Task<> RealtimeChannel::handleRealtimeFrame(QString message)
                 co_return;
             if (table == QLatin1String("devices") || topic == kDevicesTopic) {
                 co_await AnalyticsService::handleRealtimeDeviceRecord(record.toObject(),
-                                                                      AppUpdateService::navigatorKey().data());
+                                                                      AppUpdateService::rootContext());
             } else if (table == QLatin1String("app_version_control") || topic == kVersionTopic) {
                 // Only the published version's own row; a deletion carries an empty record.
                 if (record.toObject().value(QStringLiteral("id")) == QJsonValue(QStringLiteral("app_version")))
