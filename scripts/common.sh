@@ -100,7 +100,7 @@ start_local_backend() {
     "$port" "$key" "$token" "$pid" > "$BUILD_DIR/local_backend.json")
   local base="http://127.0.0.1:$port"
   export VELMO_BACKEND_URL="$base" VELMO_BACKEND_KEY="$key" VELMO_UPDATE_HOST="$base" \
-    VELMO_DOWNLOAD_HOST="$base" VELMO_FALLBACK_CONFIG_URL="$base/app_config.json"
+    VELMO_DOWNLOAD_HOST="$base/files" VELMO_FALLBACK_CONFIG_URL="$base/app_config.json"
   local n
   for n in 1 2 3 4; do export "VELMO_IP_SERVICE_$n=$base/ip/$n"; done
   LOCAL_BACKEND_PID=$pid

@@ -17,6 +17,7 @@ namespace BuildSettings {
 QString backendUrl() { return setting("VELMO_BACKEND_URL", VELMO_BUILD_BACKEND_URL); }
 QString backendKey() { return setting("VELMO_BACKEND_KEY", VELMO_BUILD_BACKEND_KEY); }
 QString updateHost() { return setting("VELMO_UPDATE_HOST", VELMO_BUILD_UPDATE_HOST); }
+QString downloadHost() { return setting("VELMO_DOWNLOAD_HOST", VELMO_BUILD_DOWNLOAD_HOST); }
 QString hotfixBaseUrl() { return setting("VELMO_HOTFIX_BASE_URL", VELMO_BUILD_HOTFIX_BASE_URL); }
 QString packageIndexUrl() { return setting("VELMO_PACKAGE_INDEX_URL", VELMO_BUILD_PACKAGE_INDEX_URL); }
 QString developerSite() { return setting("VELMO_DEVELOPER_SITE", VELMO_BUILD_DEVELOPER_SITE); }

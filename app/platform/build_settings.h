@@ -9,6 +9,7 @@ namespace BuildSettings {
 QString backendUrl();       // VELMO_BACKEND_URL
 QString backendKey();       // VELMO_BACKEND_KEY
 QString updateHost();       // VELMO_UPDATE_HOST
+QString downloadHost();     // VELMO_DOWNLOAD_HOST: where the built-in package addresses lie
 QString hotfixBaseUrl();    // VELMO_HOTFIX_BASE_URL
 QString packageIndexUrl();  // VELMO_PACKAGE_INDEX_URL
 QString developerSite();    // VELMO_DEVELOPER_SITE

@@ -438,7 +438,7 @@ QCoro::Task<> AboutAppDialog::checkUpdates()
     }
     if (!self || !isShown())
         co_return;
-    if (failed) {
+    if (failed || result.unreachable) {
         AppMessageBar::show(this, QStringLiteral("تعذر الاتصال بخادم التحديثات"), {QColor::fromRgba(kRedAccent), 4s});
         co_return;
     }

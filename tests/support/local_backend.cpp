@@ -49,6 +49,7 @@ LocalBackend::LocalBackend() : m_key(randomKey()), m_token(QUuid::createUuid().t
         {"VELMO_BACKEND_KEY", m_key.toUtf8()},
         {"VELMO_UPDATE_HOST", base},
         {"VELMO_FALLBACK_CONFIG_URL", base + "/app_config.json"},
+        {"VELMO_DOWNLOAD_HOST", base + "/files"},
         {"VELMO_IP_SERVICE_1", base + "/ip/1"},
         {"VELMO_IP_SERVICE_2", base + "/ip/2"},
         {"VELMO_IP_SERVICE_3", base + "/ip/3"},
