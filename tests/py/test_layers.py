@@ -66,6 +66,8 @@ EXCEPTIONS = {
         "the home screen holds the settings page in its slot",
     ("home/home_screen.cpp", "shell/about_app_dialog.h"):
         "the home screen's sidebar and drawer open the About dialog",
+    ("home/home_screen.cpp", "studio/media_tools_screen.h"):
+        "the home screen holds the media tools page in its slot",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
