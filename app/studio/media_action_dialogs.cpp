@@ -275,10 +275,11 @@ void Mp3ConversionDialog::setProgress(double fraction)
 QCoro::Task<> Mp3ConversionDialog::convert(QPointer<Mp3ConversionDialog> dialog, QString videoPath,
                                            std::function<void()> onRefresh)
 {
-    const MediaConversionResult result = co_await MediaConverterService::convertToMp3(videoPath, [dialog](double fraction) {
+    const Mp3ProgressCallback onProgress = [dialog](double fraction) {
         if (dialog)
             dialog->setProgress(fraction);
-    });
+    };
+    const MediaConversionResult result = co_await MediaConverterService::convertToMp3(videoPath, onProgress);
     const bool succeeded = result.success && result.outputPath;
     // The file and its history entry exist whether or not the dialog is still shown.
     if (succeeded) {
@@ -393,12 +394,11 @@ QCoro::Task<> VideoSplitDialog::split(QPointer<VideoSplitDialog> dialog, QString
                                       std::function<void()> onComplete, MediaPlayCallback onPlay,
                                       MediaShareCallback onShare, QPointer<AppNavigator> navigator)
 {
-    const VideoSplitResult result = co_await MediaConverterService::splitVideo(
-        videoPath, [dialog](double fraction, int part, int count) {
-            if (dialog)
-                dialog->setProgress(fraction, part, count);
-        },
-        partSeconds);
+    const SplitProgressCallback onProgress = [dialog](double fraction, int part, int count) {
+        if (dialog)
+            dialog->setProgress(fraction, part, count);
+    };
+    const VideoSplitResult result = co_await MediaConverterService::splitVideo(videoPath, onProgress, partSeconds);
     // Dismissed meanwhile: nothing more follows.
     if (!dialog || !dialog->isShown())
         co_return;
@@ -416,7 +416,8 @@ QCoro::Task<> VideoSplitDialog::split(QPointer<VideoSplitDialog> dialog, QString
             startDetached(MediaActionDialogs::showSplitDialog(navigator, onComplete, onPlay, onShare, videoPath),
                           "the split dialog");
     };
-    co_await VideoPartsSheet::show(navigator, onPlay, onShare, result, std::move(reSplit));
+    const QStringList noPackages;
+    co_await VideoPartsSheet::show(navigator, onPlay, onShare, result, std::move(reSplit), noPackages);
 }
 
 QCoro::Task<> MediaActionDialogs::showConvertToMp3Dialog(QWidget *context, std::function<void()> onRefresh,

@@ -395,12 +395,13 @@ QCoro::Task<> MediaToolsScreen::startConvertingMp3()
     m.converting = true;
     m.mp3Progress = 0.2;
     applyState();
-    const MediaConversionResult result = co_await MediaConverterService::convertToMp3(path, [self](double fraction) {
+    const Mp3ProgressCallback onProgress = [self](double fraction) {
         if (!self)
             return;
         self->m.mp3Progress = fraction;
         self->applyState();
-    });
+    };
+    const MediaConversionResult result = co_await MediaConverterService::convertToMp3(path, onProgress);
     if (!self)
         co_return;
     m.converting = false;
@@ -424,15 +425,14 @@ QCoro::Task<> MediaToolsScreen::startSplitting()
     m.splitProgress = 0;
     m.currentPart = 1;
     applyState();
-    const VideoSplitResult result = co_await MediaConverterService::splitVideo(
-        path, [self](double fraction, int part, int) {
-            if (!self)
-                return;
-            self->m.splitProgress = fraction;
-            self->m.currentPart = part;
-            self->applyState();
-        },
-        seconds);
+    const SplitProgressCallback onProgress = [self](double fraction, int part, int) {
+        if (!self)
+            return;
+        self->m.splitProgress = fraction;
+        self->m.currentPart = part;
+        self->applyState();
+    };
+    const VideoSplitResult result = co_await MediaConverterService::splitVideo(path, onProgress, seconds);
     if (!self)
         co_return;
     m.splitting = false;
@@ -450,7 +450,10 @@ QCoro::Task<> MediaToolsScreen::startSplitting()
 
 QCoro::Task<> MediaToolsScreen::openPartsSheet(VideoSplitResult result)
 {
-    co_await VideoPartsSheet::show(this, m_onPlay, m_onShare, std::move(result));
+    // No re-split and no share targets from this page.
+    const std::function<void()> noReSplit;
+    const QStringList noPackages;
+    co_await VideoPartsSheet::show(this, m_onPlay, m_onShare, std::move(result), noReSplit, noPackages);
 }
 
 QCoro::Task<> MediaToolsScreen::copyMp3Path()

@@ -30,8 +30,8 @@ public:
     // once it has closed. The share action and the share targets are taken
     // from the callers; the sheet offers no sharing.
     static QCoro::Task<> show(QWidget *context, MediaPlayCallback onPlay, MediaShareCallback onShare,
-                              VideoSplitResult result, std::function<void()> onReSplit = {},
-                              QStringList selectedAppPackages = {});
+                              VideoSplitResult result, std::function<void()> onReSplit,
+                              QStringList selectedAppPackages);
 
     VideoPartsSheet(VideoSplitResult result, MediaPlayCallback onPlay, std::function<void()> onReSplit,
                     QWidget *parent = nullptr);
