@@ -77,7 +77,7 @@ private slots:
 
     void init()
     {
-        m_window = std::make_unique<DialogTestWindow>();
+        m_window = studioWindow();
         m_played.clear();
         m_refreshes = 0;
         m_completions = 0;

@@ -72,7 +72,7 @@ private slots:
     void init()
     {
         m_picker = std::make_unique<ScriptedFilePicker>();
-        m_window = std::make_unique<DialogTestWindow>();
+        m_window = studioWindow();
         m_played.clear();
         m_page = new MediaToolsScreen([this](const QString &path) { m_played.append(path); }, {});
         m_window->nav->push(m_page);

@@ -70,7 +70,7 @@ private slots:
 
     void init()
     {
-        m_window = std::make_unique<DialogTestWindow>();
+        m_window = studioWindow();
         m_played.clear();
     }
 

@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -182,7 +183,9 @@ VideoPartsSheet::VideoPartsSheet(VideoSplitResult result, MediaPlayCallback onPl
     }
     for (const VideoSegmentPart &part : std::as_const(m_parts))
         cards->addWidget(buildCard(part));
-    column->addWidget(new AppScrollBody(list, this), 1);
+    auto *scroll = new AppScrollBody(list, this);
+    AppTheme::styleSlimScrollBar(scroll->verticalScrollBar());
+    column->addWidget(scroll, 1);
     column->addWidget(thinDivider(this));
     column->addWidget(buildFooter());
 

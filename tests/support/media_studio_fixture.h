@@ -16,6 +16,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -89,6 +90,8 @@ public:
         DesktopStorageService::instance().resetForTesting();
         PlatformBridge::instance().resetForTesting();
         AppToast::setLifetime(std::chrono::seconds(60));
+        // As the app sets it: painted labels take their direction from it.
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     }
 
     QString video(const QString &name) const { return m_dir.filePath(QStringLiteral("videos/") + name); }
@@ -99,6 +102,20 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The dialog test window painted as the app's page is, without a style sheet
+// that would fill every child.
+inline std::unique_ptr<DialogTestWindow> studioWindow()
+{
+    auto window = std::make_unique<DialogTestWindow>();
+    window->window->setStyleSheet(QString());
+    QPalette palette = window->window->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(AppPalette::page));
+    window->window->setPalette(palette);
+    window->window->setAutoFillBackground(true);
+    DialogTestWindow::settle();
+    return window;
+}
 
 // The shown widget under root with that accessible name (a button's label
 // or an icon button's tooltip), else null.
