@@ -34,7 +34,12 @@ class TestMediaActionDialogs : public QObject
     T *top() const
     {
         ModalRoute *route = m_window->nav->topRoute();
-        return route ? qobject_cast<T *>(route->content()) : nullptr;
+        if (!route)
+            return nullptr;
+        if (auto *found = qobject_cast<T *>(route->content()))
+            return found;
+        auto *glass = qobject_cast<AppGlassDialog *>(route->content());
+        return glass ? qobject_cast<T *>(glass->content()) : nullptr;
     }
 
     AppToast *lastToast() const
@@ -62,6 +67,7 @@ class TestMediaActionDialogs : public QObject
     {
         QVERIFY(TestSupport::waitForAnimations(m_window->window.get()));
         QWidget *dialog = m_window->nav->topRoute()->content();
+        QVERIFY(qobject_cast<AppGlassDialog *>(dialog));
         QVERIFY(TestSupport::saveScreenshot(m_window->window.get(), DialogTestWindow::screenshotPath(name), dialog));
     }
 
@@ -109,7 +115,8 @@ private slots:
         VideoSplitDialog *dialog = top<VideoSplitDialog>();
         QCOMPARE(dialog->dialog()->titleLabel()->text(), QStringLiteral("تقطيع الفيديو إلى أجزاء"));
         QCOMPARE(dialog->dialog()->subtitleLabel()->text(), QStringLiteral("المدة الإجمالية: ") + isolatedLeftToRight("03:20"));
-        QVERIFY(dialog->dialog()->closeButton());
+        QVERIFY(!dialog->dialog()->closeButton()->isHidden());
+        QCOMPARE(dialog->dialog()->icon(), QStringLiteral("content_cut"));
         shot("split_dialog_idle");
         PartLengthChooser *chooser = dialog->chooser();
         QVERIFY(chooser->chips().at(0)->isSelected());
@@ -152,12 +159,12 @@ private slots:
         for (int attempt = 0; attempt < 2; ++attempt) {
             click(dialog->button("بدء استخراج وتحويل الصوت"));
             QCOMPARE(dialog->phase(), Mp3ConversionDialog::Phase::Converting);
-            QVERIFY(!dialog->dialog()->closeButton());
+            QVERIFY(dialog->dialog()->closeButton()->isHidden());
             QVERIFY(!dialog->button("بدء استخراج وتحويل الصوت"));
             QTRY_COMPARE_WITH_TIMEOUT(dialog->phase(), Mp3ConversionDialog::Phase::Idle, 60000);
             DialogTestWindow::settle();
             QCOMPARE(dialog->errorText(), QStringLiteral("فشل استخراج وتحويل الصوت"));
-            QVERIFY(dialog->dialog()->closeButton());
+            QVERIFY(!dialog->dialog()->closeButton()->isHidden());
             QVERIFY(dialog->button("بدء استخراج وتحويل الصوت"));
             QCOMPARE(top<Mp3ConversionDialog>(), dialog);
         }
@@ -180,7 +187,8 @@ private slots:
         QCOMPARE(m_refreshes, 1);
         QCOMPARE(HistoryRefresh::counter().value(), history + 1);
         QCOMPARE(dialog->dialog()->titleLabel()->text(), QStringLiteral("تم تحويل الصوت بنجاح!"));
-        QVERIFY(!dialog->dialog()->actionBar());
+        QCOMPARE(dialog->dialog()->icon(), QStringLiteral("check_circle"));
+        QVERIFY(!dialog->button("بدء استخراج وتحويل الصوت"));
         const QString mp3 = QDir(AppPaths::getAudioDownloadDirSync()).filePath("two hundred.mp3");
         click(dialog->button("تشغيل الصوت"));
         QCOMPARE(m_played, QStringList{mp3});
@@ -216,8 +224,8 @@ private slots:
         QTRY_COMPARE(gate.waiting(), 1);
         VideoSplitDialog *dialog = top<VideoSplitDialog>();
         QVERIFY(dialog->isSplitting());
-        QVERIFY(!dialog->dialog()->closeButton());
-        QVERIFY(!dialog->dialog()->actionBar());
+        QVERIFY(dialog->dialog()->closeButton()->isHidden());
+        QVERIFY(!dialog->startButton());
         QCOMPARE(dialog->progressText(), QStringLiteral("جاري التقطيع السريع: جزء 1 من 4"));
         shot("split_dialog_splitting");
         gate.release();

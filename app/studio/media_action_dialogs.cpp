@@ -78,12 +78,16 @@ QWidget *actionRow(const QList<QWidget *> &actions, QWidget *parent)
 
 } // namespace
 
-MediaDialogFrame::MediaDialogFrame(QWidget *parent) : QWidget(parent)
+MediaDialogFrame::MediaDialogFrame(const QString &subtitle)
 {
-    setLayoutDirection(Qt::RightToLeft);
-    setMaximumWidth(440);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    AppGlassDialog::Options options;
+    options.subtitle = subtitle;
+    options.content = this;
+    options.maxWidth = 440;
+    m_dialog = new AppGlassDialog(std::move(options));
+    m_dialog->setLayoutDirection(Qt::RightToLeft);
 }
 
 bool MediaDialogFrame::isShown() const
@@ -101,32 +105,33 @@ void MediaDialogFrame::closeDialog()
 void MediaDialogFrame::showPhase(const QString &title, const QString &icon, QWidget *content, QList<QWidget *> actions,
                                  bool closable)
 {
-    AppGlassDialog::Options options;
-    options.title = title;
-    options.icon = icon;
-    options.content = content;
-    options.actions = std::move(actions);
-    options.showCloseButton = closable;
-    options.maxWidth = 440;
-    options.subtitle = m_subtitle;
-    auto *next = new AppGlassDialog(std::move(options), this);
-    if (m_dialog)
-        m_dialog->deleteLater();
-    if (m_dialog)
-        m_dialog->hide();
-    m_dialog = next;
-    layout()->addWidget(next);
+    auto *view = new QWidget(this);
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(content);
+    if (!actions.isEmpty()) {
+        column->addSpacing(20);
+        column->addWidget(actionRow(actions, view));
+    }
+    if (m_view) {
+        m_view->hide();
+        m_view->deleteLater();
+    }
+    m_view = view;
+    layout()->addWidget(view);
+    m_dialog->setHeader(title, icon);
+    m_dialog->setCloseButtonShown(closable);
     updateGeometry();
 }
 
 // The MP3 dialog.
 
 Mp3ConversionDialog::Mp3ConversionDialog(QString videoPath, std::function<void()> onRefresh, MediaPlayCallback onPlay)
-    : m_videoPath(std::move(videoPath)), m_fileName(MediaFiles::nameWithoutExtension(QFileInfo(m_videoPath).fileName())),
+    : MediaDialogFrame(QStringLiteral("استخراج الصوت بأعلى نقاوة أصلية 320kbps")), m_videoPath(std::move(videoPath)), m_fileName(MediaFiles::nameWithoutExtension(QFileInfo(m_videoPath).fileName())),
       m_onRefresh(std::move(onRefresh)), m_onPlay(std::move(onPlay))
 {
     setObjectName(QStringLiteral("mp3ConversionDialog"));
-    setSubtitle(QStringLiteral("استخراج الصوت بأعلى نقاوة أصلية 320kbps"));
     showIdle();
 }
 
@@ -135,7 +140,7 @@ QWidget *Mp3ConversionDialog::button(const QString &label) const
     if (!dialog())
         return nullptr;
     for (KitButton *candidate : dialog()->findChildren<KitButton *>())
-        if (candidate->accessibleName() == label && !candidate->isHidden())
+        if (candidate->accessibleName() == label && candidate->isVisibleTo(dialog()))
             return candidate;
     return nullptr;
 }
@@ -306,11 +311,11 @@ void Mp3ConversionDialog::finish(const MediaConversionResult &result)
 
 VideoSplitDialog::VideoSplitDialog(QString videoPath, double durationSeconds, std::function<void()> onComplete,
                                    MediaPlayCallback onPlay, MediaShareCallback onShare, AppNavigator *navigator)
-    : m_videoPath(std::move(videoPath)), m_duration(durationSeconds), m_onComplete(std::move(onComplete)),
+    : MediaDialogFrame(QStringLiteral("المدة الإجمالية: ") + isolatedLeftToRight(MediaConverterService::formatTime(durationSeconds))),
+      m_videoPath(std::move(videoPath)), m_duration(durationSeconds), m_onComplete(std::move(onComplete)),
       m_onPlay(std::move(onPlay)), m_onShare(std::move(onShare)), m_navigator(navigator)
 {
     setObjectName(QStringLiteral("videoSplitDialog"));
-    setSubtitle(QStringLiteral("المدة الإجمالية: ") + isolatedLeftToRight(MediaConverterService::formatTime(m_duration)));
     showIdle();
 }
 
@@ -431,7 +436,7 @@ QCoro::Task<> MediaActionDialogs::showConvertToMp3Dialog(QWidget *context, std::
     if (!navigator)
         co_return;
     auto *dialog = new Mp3ConversionDialog(std::move(videoPath), std::move(onRefresh), std::move(onPlay));
-    co_await AppNavigator::awaitRoute<bool>(navigator->openRoute(dialog, AppDialogs::routeOptions())->result());
+    co_await AppNavigator::awaitRoute<bool>(navigator->openRoute(dialog->dialog(), AppDialogs::routeOptions())->result());
 }
 
 QCoro::Task<> MediaActionDialogs::showSplitDialog(QWidget *context, std::function<void()> onComplete,
@@ -450,5 +455,5 @@ QCoro::Task<> MediaActionDialogs::showSplitDialog(QWidget *context, std::functio
         co_return;
     auto *dialog = new VideoSplitDialog(std::move(videoPath), duration, std::move(onComplete), std::move(onPlay),
                                         std::move(onShare), navigator);
-    co_await AppNavigator::awaitRoute<bool>(navigator->openRoute(dialog, AppDialogs::routeOptions())->result());
+    co_await AppNavigator::awaitRoute<bool>(navigator->openRoute(dialog->dialog(), AppDialogs::routeOptions())->result());
 }

@@ -36,28 +36,27 @@ public:
                                          MediaPlayCallback onPlay, MediaShareCallback onShare, QString videoPath);
 };
 
-// The content of a media dialog's route: one AppGlassDialog, built anew when
-// the dialog's phase changes (its title, icon, close button and actions
-// change with it).
+// The body of a media dialog: the view of its present phase, swapped as the
+// work moves on, inside the AppGlassDialog it builds around itself (the
+// route's content), whose title, icon and close button follow the phase.
 class MediaDialogFrame : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MediaDialogFrame(QWidget *parent = nullptr);
-
     AppGlassDialog *dialog() const { return m_dialog; }
     // Still on the screen, not closing.
     bool isShown() const;
     void closeDialog();
 
 protected:
-    void setSubtitle(const QString &subtitle) { m_subtitle = subtitle; }
+    explicit MediaDialogFrame(const QString &subtitle);
+    // Shows content, then the actions in a row below it.
     void showPhase(const QString &title, const QString &icon, QWidget *content, QList<QWidget *> actions,
                    bool closable);
 
 private:
-    QString m_subtitle;
     AppGlassDialog *m_dialog = nullptr;
+    QWidget *m_view = nullptr;
 };
 
 class Mp3ConversionDialog : public MediaDialogFrame
