@@ -29,13 +29,6 @@ namespace {
 
 constexpr int kLongWaitMs = 90'000;
 
-QString screenshotPath(const QString &name)
-{
-    QDir dir(QDir(TestSupport::binaryDir()).filePath(QStringLiteral("../screenshots")));
-    dir.mkpath(QStringLiteral("."));
-    return dir.filePath(name);
-}
-
 void press(QWidget *widget)
 {
     QVERIFY2(widget, "nothing to press");
@@ -79,7 +72,7 @@ private slots:
         press(shown(page, QStringLiteral("30 ثانية")));
         QTRY_COMPARE(page->expectedPartsText(), QStringLiteral("الناتج المتوقع: 4 أجزاء في مجلد مخصص باسم المقطع."));
         QVERIFY(TestSupport::waitForAnimations(app));
-        QVERIFY(TestSupport::saveScreenshot(app, screenshotPath(QStringLiteral("media_tools_road_page.png")), page->splitterCard()));
+        QVERIFY(TestSupport::saveScreenshot(app, DialogTestWindow::screenshotPath(QStringLiteral("media_tools_road_page")), page->splitterCard()));
 
         press(shown(page, QStringLiteral("بدء التقطيع السريع")));
         VideoPartsSheet *sheet = nullptr;
@@ -95,7 +88,7 @@ private slots:
                                              [](const PartThumbnailTile *tile) { return tile->showsPicture(); }),
                                  kLongWaitMs);
         QVERIFY(TestSupport::waitForAnimations(app));
-        QVERIFY(TestSupport::saveScreenshot(app, screenshotPath(QStringLiteral("media_tools_road_sheet.png")), sheet));
+        QVERIFY(TestSupport::saveScreenshot(app, DialogTestWindow::screenshotPath(QStringLiteral("media_tools_road_sheet")), sheet));
 
         press(sheet->footerButton(QStringLiteral("حذف الأجزاء")));
         AppGlassDialog *confirm = nullptr;

@@ -2,46 +2,13 @@
 
 #include "kit/app_navigator.h"
 #include "kit/app_theme.h"
-#include "kit/glass_painting.h"
-#include "kit/tap_surface.h"
+#include "kit/app_text_fields.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 
-namespace {
-
-// The round menu button.
-class MenuButton : public QWidget
-{
-public:
-    MenuButton(std::function<void()> onTap, QWidget *parent) : QWidget(parent)
-    {
-        setFixedSize(44, 44);
-        setToolTip(QStringLiteral("القائمة الرئيسية"));
-        setAccessibleName(toolTip());
-        m_tap = new TapSurface(this, std::move(onTap));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        GlassPainting::paintIcon(painter, QRectF(rect()).center(), QStringLiteral("menu"), 24,
-                                 AppTheme::darkTheme().appBarTheme.iconColor);
-        QPainterPath clip;
-        clip.addEllipse(QRectF(rect()));
-        m_tap->paint(painter, clip);
-    }
-
-private:
-    TapSurface *m_tap;
-};
-
-} // namespace
 
 AppPageBar::AppPageBar(Options options, QWidget *parent) : QWidget(parent), m_options(std::move(options))
 {
@@ -49,7 +16,14 @@ AppPageBar::AppPageBar(Options options, QWidget *parent) : QWidget(parent), m_op
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(6, 0, 16, 0);
     m_row->setSpacing(4);
-    m_menuButton = new MenuButton([this] { openDrawer(); }, this);
+    AppFieldIconButton::Options menu;
+    menu.icon = QStringLiteral("menu");
+    menu.tooltip = QStringLiteral("القائمة الرئيسية");
+    menu.color = AppTheme::darkTheme().appBarTheme.iconColor;
+    menu.iconSize = 24;
+    menu.onTap = [this] { openDrawer(); };
+    m_menuButton = new AppFieldIconButton(menu, this);
+    m_menuButton->setFixedSize(44, 44);
     m_title = plainLabel(m_options.title, AppTheme::darkTheme().appBarTheme.titleTextStyle, this);
     m_title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     m_row->addWidget(m_menuButton);

@@ -14,7 +14,6 @@
 #include "kit/flow_layout.h"
 #include "kit/glass_painting.h"
 #include "kit/glyph_label.h"
-#include "kit/tap_surface.h"
 #include "platform/app_paths.h"
 #include "platform/desktop_storage_service.h"
 #include "platform/detached_task.h"
@@ -27,7 +26,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -135,15 +133,8 @@ SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent)
     m_column->addWidget(m_footer);
     m_column->addStretch(1);
 
-    auto *scroll = new QScrollArea;
+    QScrollArea *scroll = AppTheme::createPageScrollArea(body);
     scroll->setObjectName(QStringLiteral("settingsScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    body->setAutoFillBackground(false);
-    scroll->setWidget(body);
-    AppTheme::styleSlimScrollBar(scroll->verticalScrollBar());
     outer->addWidget(scroll, 1);
 
     refreshFooter();

@@ -26,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -113,15 +112,7 @@ MediaToolsScreen::MediaToolsScreen(MediaPlayCallback onPlay, MediaShareCallback 
         column->addWidget(each);
     column->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    body->setAutoFillBackground(false);
-    scroll->setWidget(body);
-    AppTheme::styleSlimScrollBar(scroll->verticalScrollBar());
-    outer->addWidget(scroll, 1);
+    outer->addWidget(AppTheme::createPageScrollArea(body), 1);
     applyState();
 }
 

@@ -47,11 +47,13 @@ PartLengthChooser::PartLengthChooser(Options options, QWidget *parent) : QWidget
                                                  {QStringLiteral("دقيقة"), 60},
                                                  {QStringLiteral("30 ثانية"), 30}};
     for (const auto &[label, seconds] : presets) {
-        auto *chip = new AppChoiceChip({label, false, [this, seconds = seconds] { choosePreset(seconds); }}, this);
+        // Built in their first look: a change of look animates.
+        const bool selected = !m_choice.custom && m_choice.presetSeconds == seconds;
+        auto *chip = new AppChoiceChip({label, selected, [this, seconds = seconds] { choosePreset(seconds); }}, this);
         m_chips.append(chip);
         chips->addWidget(chip, 1);
     }
-    auto *customChip = new AppChoiceChip({QStringLiteral("مدة مخصصة"), false, [this] { chooseCustom(); }}, this);
+    auto *customChip = new AppChoiceChip({QStringLiteral("مدة مخصصة"), m_choice.custom, [this] { chooseCustom(); }}, this);
     m_chips.append(customChip);
     chips->addWidget(customChip, 1);
     column->addLayout(chips);

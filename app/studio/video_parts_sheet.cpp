@@ -8,6 +8,7 @@
 #include "kit/app_navigator.h"
 #include "kit/app_pills.h"
 #include "kit/app_text_block.h"
+#include "kit/app_text_fields.h"
 #include "kit/app_theme.h"
 #include "kit/app_toast.h"
 #include "kit/desktop_file_actions_bar.h"
@@ -42,36 +43,6 @@ QWidget *thinDivider(QWidget *parent)
 {
     return AppTheme::createDivider(parent);
 }
-
-// The sheet's round close button in the header.
-class SheetCloseButton : public QWidget
-{
-public:
-    SheetCloseButton(std::function<void()> onTap, QWidget *parent) : QWidget(parent)
-    {
-        setFixedSize(34, 34);
-        setToolTip(QStringLiteral("إغلاق"));
-        setAccessibleName(toolTip());
-        m_tap = new TapSurface(this, std::move(onTap));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        GlassPainting::paintRoundedBox(painter, box, box.height() / 2, withOpacity(AppPalette::white, 6),
-                                       withOpacity(AppPalette::white, 12), 1);
-        GlassPainting::paintIcon(painter, box.center(), QStringLiteral("close"), 18, QColor::fromRgba(AppPalette::grey));
-        QPainterPath clip;
-        clip.addEllipse(box);
-        m_tap->paint(painter, clip);
-    }
-
-private:
-    TapSurface *m_tap;
-};
 
 } // namespace
 
@@ -217,7 +188,12 @@ QWidget *VideoPartsSheet::buildHeader()
     folder->setMaxLines(1);
     texts->addWidget(folder);
     row->addLayout(texts, 1);
-    row->addWidget(new SheetCloseButton([this] { closeSheet(); }, header), 0, Qt::AlignTop);
+    AppFieldIconButton::Options close;
+    close.icon = QStringLiteral("close");
+    close.tooltip = QStringLiteral("إغلاق");
+    close.color = QColor::fromRgba(AppPalette::grey);
+    close.onTap = [this] { closeSheet(); };
+    row->addWidget(new AppFieldIconButton(close, header), 0, Qt::AlignTop);
     return header;
 }
 
