@@ -40,7 +40,7 @@ class TestMediaToolsScreen : public QObject
         QSignalSpy changed(m_page, &MediaToolsScreen::stateChanged);
         startDetached(m_page->pickVideoFromDevice(), "picking in a test");
         QTRY_COMPARE(m_picker->fileCalls, before + 1);
-        QTRY_VERIFY(m_page->state().selectedVideoPath == QFileInfo(path).absoluteFilePath() || !QFileInfo::exists(path));
+        QTRY_VERIFY(m_page->state().selectedVideoPath == QFileInfo(path).absoluteFilePath() || !QFileInfo(path).isReadable());
         DialogTestWindow::settle();
     }
 
@@ -99,6 +99,19 @@ private slots:
         QTRY_COMPARE(m_picker->fileCalls, 2);
         pick(m_folders->video("gone.mp4"));
         QVERIFY(!m_page->state().selectedVideoPath);
+        QVERIFY(!AppMessageBar::current(m_page));
+
+        // A file the user may not read.
+        const QString locked = m_folders->video("locked.mp4");
+        writeFile(locked, "video");
+        QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+        if (!QFileInfo(locked).isReadable()) {
+            pick(locked);
+            QTRY_VERIFY(AppMessageBar::current(m_page));
+            QCOMPARE(AppMessageBar::current(m_page)->message(), QStringLiteral("تعذر اختيار الفيديو: لا يمكن قراءة الملف"));
+            QVERIFY(!m_page->state().selectedVideoPath);
+            delete AppMessageBar::current(m_page);
+        }
 
         // Eight extensions, each in lower and upper case.
         const QString filter = m_picker->lastNameFilters.join(' ');

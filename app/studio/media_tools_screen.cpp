@@ -364,6 +364,10 @@ QCoro::Task<> MediaToolsScreen::pickVideoFromDevice()
     if (!file.isFile())
         co_return;
     const QString path = file.absoluteFilePath();
+    if (!file.isReadable()) {
+        showFailure(QStringLiteral("تعذر اختيار الفيديو: ") + QStringLiteral("لا يمكن قراءة الملف"));
+        co_return;
+    }
     const qint64 bytes = file.size();
     const double duration = co_await MediaConverterService::getVideoDuration(path);
     if (!self)
