@@ -48,12 +48,12 @@ QVBoxLayout *columnOf(QWidget *widget)
 }
 
 // The busy view of both dialogs: a spinner, the lines, the strip.
-QWidget *busyView(const QList<AppTextBlock *> &lines, AppProgressStrip *bar)
+QWidget *busyView(const QList<QLabel *> &lines, AppProgressStrip *bar)
 {
     QWidget *view = column(nullptr, 10);
     columnOf(view)->setContentsMargins(0, 6, 0, 4);
     columnOf(view)->addWidget(new AppSpinnerView(QColor::fromRgba(AppPalette::lilac), 34, view), 0, Qt::AlignHCenter);
-    for (AppTextBlock *line : lines) {
+    for (QLabel *line : lines) {
         line->setParent(view);
         columnOf(view)->addWidget(line);
     }
@@ -62,10 +62,11 @@ QWidget *busyView(const QList<AppTextBlock *> &lines, AppProgressStrip *bar)
     return view;
 }
 
-AppTextBlock *centredLine(const QString &text, const TextStyle &style)
+QLabel *centredLine(const QString &text, const TextStyle &style)
 {
-    auto *line = new AppTextBlock(text, style);
-    line->setLayoutDirection(Qt::RightToLeft);
+    QLabel *line = plainLabel(text, style);
+    line->setAlignment(Qt::AlignCenter);
+    line->setWordWrap(true);
     return line;
 }
 

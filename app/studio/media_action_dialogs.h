@@ -15,6 +15,7 @@ class AppNavigator;
 class AppProgressStrip;
 class AppTextBlock;
 class PartLengthChooser;
+class QLabel;
 
 // The two dialogs on a finished video: its audio as an MP3 file, and its
 // quick split into parts of a chosen length.
@@ -132,7 +133,7 @@ private:
     int m_partCount = 0;
     PartLengthChooser *m_chooser = nullptr;
     AppTextBlock *m_info = nullptr;
-    AppTextBlock *m_progressLine = nullptr;
+    QLabel *m_progressLine = nullptr;
     AppProgressStrip *m_bar = nullptr;
     QWidget *m_start = nullptr;
 };
