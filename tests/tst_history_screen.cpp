@@ -8,6 +8,7 @@
 #include "kit/desktop_file_actions_bar.h"
 #include "library/history_list.h"
 #include "library/history_screen.h"
+#include "studio/video_parts_sheet.h"
 #include "platform/app_paths.h"
 #include "platform/detached_task.h"
 #include "platform/desktop_ffmpeg_service.h"
@@ -199,7 +200,21 @@ private slots:
         // Our own part files only: "holiday.mp4" is the user's.
         QCOMPARE(cardTitled("cut")->partsButton()->options().label, QStringLiteral("عرض الأجزاء (3)"));
         QCOMPARE(cardTitled("whole")->partsButton()->options().label, QStringLiteral("تقطيع لأجزاء"));
-        QVERIFY(!cardTitled("whole")->partsButton()->isEnabled());
+        QVERIFY(cardTitled("whole")->partsButton()->isTappable());
+
+        // The media row opens the studio: the parts sheet with a re-split,
+        // and for a file that is gone only the studio's toast.
+        QTest::mouseClick(cardTitled("cut")->partsButton(), Qt::LeftButton);
+        VideoPartsSheet *sheet = nullptr;
+        QTRY_VERIFY(m_window->nav->topRoute() && (sheet = qobject_cast<VideoPartsSheet *>(m_window->nav->topRoute()->content())));
+        QCOMPARE(sheet->tiles().size(), 3);
+        QVERIFY(sheet->footerButton(QStringLiteral("إعادة التقطيع")));
+        m_window->dismiss("escape");
+        QTRY_VERIFY(!m_window->nav->topRoute());
+        QTest::mouseClick(cardTitled("whole")->mp3Button(), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->nav->findChildren<AppToast *>().isEmpty());
+        QCOMPARE(m_window->nav->findChildren<AppToast *>().last()->message(), QStringLiteral("الملف المصدر غير موجود"));
+        QVERIFY(!m_window->nav->topRoute());
         QCOMPARE(cardTitled("album")->deleteButton()->toolTip(), QStringLiteral("حذف الألبوم"));
         QCOMPARE(cardTitled("song")->deleteButton()->toolTip(), QStringLiteral("حذف من السجل"));
 

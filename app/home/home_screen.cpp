@@ -23,6 +23,7 @@
 #include "services/share_apps.h"
 #include "shell/about_app_dialog.h"
 #include "shell/settings_screen.h"
+#include "studio/media_tools_screen.h"
 #include "telegram/telegram_screen.h"
 
 #include <QElapsedTimer>
@@ -219,6 +220,12 @@ QWidget *HomeScreen::buildPage(int slot)
         return new UserStatsScreen;
     case AppDestination::settings:
         return new SettingsScreen;
+    case AppDestination::mediaTools:
+        return new MediaToolsScreen(
+            [this](const QString &path) { startDetached(openMediaFile(path), "opening a file"); },
+            [](const QString &path, const QString &package) {
+                startDetached(DownloadService::instance().shareFile(path, package), "sharing a file");
+            });
     case AppDestination::history: {
         HistoryScreen::Handlers handlers;
         handlers.onOpen = [this](QString path) { startDetached(openMediaFile(std::move(path)), "opening a file"); };

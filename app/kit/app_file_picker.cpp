@@ -13,12 +13,29 @@ public:
     QCoro::Task<std::optional<QString>> getDirectoryPath(QWidget *parent, QString title,
                                                          QString initialDirectory) override
     {
-        // Owned by the window, so it goes with it; opened window-modal
-        // without a nested event loop.
-        QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent->window() : nullptr, title, initialDirectory);
+        auto *dialog = new QFileDialog(parent ? parent->window() : nullptr, title, initialDirectory);
         dialog->setObjectName(QStringLiteral("appFolderPicker"));
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly);
+        co_return co_await chosenPath(dialog);
+    }
+
+    QCoro::Task<std::optional<QString>> getOpenFilePath(QWidget *parent, QString title,
+                                                        QStringList nameFilters) override
+    {
+        auto *dialog = new QFileDialog(parent ? parent->window() : nullptr, title);
+        dialog->setObjectName(QStringLiteral("appFilePicker"));
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setNameFilters(nameFilters);
+        co_return co_await chosenPath(dialog);
+    }
+
+private:
+    // Owned by the window, so it goes with it; opened window-modal without a
+    // nested event loop.
+    static QCoro::Task<std::optional<QString>> chosenPath(QFileDialog *opened)
+    {
+        QPointer<QFileDialog> dialog = opened;
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->open();
         const bool finished = co_await waitForSignalOf(dialog.data(), &QDialog::finished);

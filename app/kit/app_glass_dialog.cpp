@@ -33,6 +33,13 @@ public:
         setFixedSize(42, 42); // the icon at 22 inside 10 of padding
     }
 
+    QString icon() const { return m_icon; }
+    void setIcon(const QString &icon)
+    {
+        m_icon = icon;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -211,7 +218,8 @@ AppGlassDialog::AppGlassDialog(Options options, QWidget *parent)
 
     auto *header = new QHBoxLayout;
     header->setSpacing(0);
-    header->addWidget(new DialogBadge(m_options.icon, m_palette), 0, Qt::AlignVCenter);
+    m_badge = new DialogBadge(m_options.icon, m_palette);
+    header->addWidget(m_badge, 0, Qt::AlignVCenter);
     header->addSpacing(12);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
@@ -255,6 +263,23 @@ AppGlassDialog::AppGlassDialog(Options options, QWidget *parent)
             painter.setOpacity(fade->opacity());
         GlassPainting::paintBoxShadows(painter, panel, kRadius, shadowsFor(m_palette));
     });
+}
+
+QString AppGlassDialog::icon() const
+{
+    return static_cast<DialogBadge *>(m_badge)->icon();
+}
+
+void AppGlassDialog::setHeader(const QString &title, const QString &icon)
+{
+    m_title->setText(title);
+    static_cast<DialogBadge *>(m_badge)->setIcon(icon);
+}
+
+void AppGlassDialog::setCloseButtonShown(bool shown)
+{
+    if (m_closeButton)
+        m_closeButton->setVisible(shown);
 }
 
 void AppGlassDialog::closeTapped()

@@ -32,7 +32,8 @@ public:
 // left; callers wrap long bodies in an AppScrollBody) and a bar of up to three
 // actions. Its width is at most maxWidth; on a modal route the route's insets
 // make it the window's width less 36 when that is narrower. Built once from
-// its options; it keeps no state.
+// its options; a dialog whose work moves through phases may change its
+// title, icon and close button (its content does the rest).
 class AppGlassDialog : public QWidget
 {
     Q_OBJECT
@@ -82,6 +83,11 @@ public:
     QWidget *closeButton() const { return m_closeButton; }     // null without one
     AppActionBar *actionBar() const { return m_actionBar; }    // null without actions
     QWidget *content() const { return m_content; }
+    QString icon() const;
+
+    void setHeader(const QString &title, const QString &icon);
+    // Hides or shows the close button of a dialog built with one.
+    void setCloseButtonShown(bool shown);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -94,6 +100,7 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
     QWidget *m_closeButton = nullptr;
+    QWidget *m_badge = nullptr;
     AppActionBar *m_actionBar = nullptr;
     QWidget *m_content = nullptr;
 };

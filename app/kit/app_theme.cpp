@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QWidget>
@@ -171,6 +172,19 @@ QFrame *AppTheme::createDivider(QWidget *parent, int opacityPercent)
     palette.setColor(QPalette::Window, withOpacity(AppPalette::white, opacityPercent));
     line->setPalette(palette);
     return line;
+}
+
+QScrollArea *AppTheme::createPageScrollArea(QWidget *body)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+    scroll->setWidget(body);
+    styleSlimScrollBar(scroll->verticalScrollBar());
+    return scroll;
 }
 
 void AppTheme::styleSlimScrollBar(QScrollBar *bar)

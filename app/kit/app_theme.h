@@ -9,6 +9,7 @@
 #include <memory>
 
 class QLabel;
+class QScrollArea;
 class QScrollBar;
 class QWidget;
 
@@ -148,4 +149,7 @@ public:
 
     // A 1-px horizontal divider line in white at opacityPercent.
     static QFrame *createDivider(QWidget *parent, int opacityPercent = 8);
+    // The vertical scroller of a page's column: frameless and transparent,
+    // the body as wide as the page, with the slim scroll bar.
+    static QScrollArea *createPageScrollArea(QWidget *body);
 };

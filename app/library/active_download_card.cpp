@@ -5,6 +5,7 @@
 #include "kit/app_button_base.h"
 #include "kit/app_buttons.h"
 #include "kit/app_cards.h"
+#include "kit/app_progress.h"
 #include "kit/app_theme.h"
 #include "kit/app_text_block.h"
 #include "kit/glass_painting.h"
@@ -110,7 +111,7 @@ ActiveDownloadCard::ActiveDownloadCard(Handlers handlers, QWidget *parent)
     top->addWidget(m_percent, 0, Qt::AlignVCenter);
     column->addLayout(top);
 
-    m_bar = new ProgressStrip(content);
+    m_bar = new AppProgressStrip(content);
     column->addWidget(m_bar);
     m_details = plainLabel(QString(), {withOpacity(AppPalette::white, 65), 11.5}, content);
     column->addWidget(m_details);

@@ -13,7 +13,7 @@ class AppPillButton;
 class AppTextBlock;
 class DownloadMark;
 class PercentBadge;
-class ProgressStrip;
+class AppProgressStrip;
 class QLabel;
 
 // The compact card of the main download page's running or paused download,
@@ -84,7 +84,7 @@ private:
     AppTextBlock *m_title;
     QLabel *m_status;
     PercentBadge *m_percent;
-    ProgressStrip *m_bar;
+    AppProgressStrip *m_bar;
     QLabel *m_details;
     AppPillButton *m_primary;
     AppPillButton *m_cancel;

@@ -2,6 +2,7 @@
 
 #include "kit/app_buttons.h"
 #include "kit/app_cards.h"
+#include "kit/app_progress.h"
 #include "kit/app_pills.h"
 #include "kit/app_text_block.h"
 #include "kit/app_theme.h"
@@ -55,12 +56,12 @@ void toast(QWidget *context, const QString &message, QRgb color, const QString &
 
 // The parts both task cards share below their top row: the title in at
 // most two lines and the progress bar.
-std::pair<AppTextBlock *, ProgressStrip *> addTitleAndBar(QVBoxLayout *column, qreal titleSize, QWidget *content)
+std::pair<AppTextBlock *, AppProgressStrip *> addTitleAndBar(QVBoxLayout *column, qreal titleSize, QWidget *content)
 {
     auto *title = new AppTextBlock(QString(), {QColor::fromRgba(AppPalette::white), titleSize, QFont::Bold}, 1.35, content);
     title->setMaxLines(2);
     column->addWidget(title);
-    auto *bar = new ProgressStrip(content);
+    auto *bar = new AppProgressStrip(content);
     column->addWidget(bar);
     return {title, bar};
 }

@@ -17,7 +17,7 @@ class AppTextBlock;
 class LibraryPageBar;
 class PausedTaskCard;
 class PercentBadge;
-class ProgressStrip;
+class AppProgressStrip;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -129,7 +129,7 @@ private:
     QLabel *m_stage;
     PercentBadge *m_percent;
     AppTextBlock *m_title;
-    ProgressStrip *m_bar;
+    AppProgressStrip *m_bar;
     QLabel *m_speed;
     QWidget *m_pause;
     QWidget *m_cancel;
@@ -161,7 +161,7 @@ private:
     ActiveDownloadsScreen::PausedModel m_model;
     PercentBadge *m_percent;
     AppTextBlock *m_title;
-    ProgressStrip *m_bar;
+    AppProgressStrip *m_bar;
     QLabel *m_size;
     AppPillButton *m_resume;
     AppPillButton *m_recover;

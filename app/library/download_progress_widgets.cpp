@@ -6,45 +6,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-ProgressStrip::ProgressStrip(QWidget *parent) : QWidget(parent), m_sweep(new WhileVisibleAnimation(this, 1400, this))
-{
-    setFixedHeight(6);
-    connect(m_sweep, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-}
-
-void ProgressStrip::set(double progress, const QColor &color)
-{
-    m_progress = qBound(0.0, progress, 1.0);
-    m_color = color;
-    m_sweep->setRunning(m_progress <= 0);
-    update();
-}
-
-void ProgressStrip::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track(rect());
-    const qreal r = track.height() / 2;
-    QPainterPath clip;
-    clip.addRoundedRect(track, r, r);
-    painter.setClipPath(clip);
-    painter.fillRect(track, withOpacity(AppPalette::white, 8));
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    QRectF done;
-    if (m_progress > 0) {
-        const qreal w = track.width() * m_progress;
-        done = QRectF(rtl ? track.right() - w : track.left(), track.top(), w, track.height());
-    } else {
-        const qreal w = track.width() * 0.3;
-        const qreal x = -w + (track.width() + w) * m_sweep->currentValue().toReal();
-        done = QRectF(rtl ? track.right() - x - w : x, track.top(), w, track.height());
-    }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_color);
-    painter.drawRoundedRect(done, r, r);
-}
-
 DownloadMark::DownloadMark(QWidget *parent) : QWidget(parent), m_spinner(new KitSpinner(this))
 {
     setFixedSize(34, 34);

@@ -1,30 +1,12 @@
 #pragma once
 
 #include "kit/app_button_base.h"
-#include "kit/while_visible_animation.h"
 
 #include <QColor>
 #include <QWidget>
 
-// The parts shared by the download cards: a progress strip, the circular
-// mark before the title and the percent badge.
-
-// The share done, or a moving segment while it is unknown (0).
-class ProgressStrip : public QWidget
-{
-public:
-    explicit ProgressStrip(QWidget *parent);
-    void set(double progress, const QColor &color);
-    bool isMoving() const { return m_progress <= 0; }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    double m_progress = 0;
-    QColor m_color;
-    WhileVisibleAnimation *m_sweep;
-};
+// The parts shared by the download cards: the circular mark before the
+// title and the percent badge (their progress strip is the kit's).
 
 // A pause glyph, else a turning arc, in a tinted circle.
 class DownloadMark : public QWidget

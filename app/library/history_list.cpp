@@ -16,7 +16,6 @@
 #include "library/album_widgets.h"
 
 #include <QFileInfo>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -201,8 +200,10 @@ const NormalizedHistoryEntry &HistoryRows::at(int row) const
 
 // --- A card ---------------------------------------------------------------------
 
-HistoryEntryCard::HistoryEntryCard(std::function<void(int)> onOpen, std::function<void(int)> onDelete, QWidget *parent)
-    : QWidget(parent), m_onOpen(std::move(onOpen)), m_onDelete(std::move(onDelete))
+HistoryEntryCard::HistoryEntryCard(std::function<void(int)> onOpen, std::function<void(int)> onDelete,
+                                   std::function<void(int, HistoryMediaAction)> onMediaAction, QWidget *parent)
+    : QWidget(parent), m_onOpen(std::move(onOpen)), m_onDelete(std::move(onDelete)),
+      m_onMediaAction(std::move(onMediaAction))
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -277,12 +278,17 @@ void HistoryEntryCard::bind(int row, const NormalizedHistoryEntry &entry, const 
     m_main = main;
 
     if (info.kind == HistoryRowInfo::Kind::Video) {
-        // The media studio's dialogs are not connected yet: the buttons show
-        // what they will do, disabled.
         auto *media = new QHBoxLayout;
         media->setSpacing(10);
         const bool hasParts = info.parts && !info.parts->parts.isEmpty();
+        auto act = [this](HistoryMediaAction action) {
+            return [this, action] {
+                if (m_onMediaAction)
+                    m_onMediaAction(m_row, action);
+            };
+        };
         AppPillButton::Options parts;
+        parts.onTap = act(hasParts ? HistoryMediaAction::ShowParts : HistoryMediaAction::Split);
         if (hasParts) {
             parts.label = QStringLiteral("عرض الأجزاء (") + QString::number(info.parts->parts.size()) + QStringLiteral(")");
             parts.icon = QStringLiteral("layers");
@@ -295,23 +301,19 @@ void HistoryEntryCard::bind(int row, const NormalizedHistoryEntry &entry, const 
         parts.height = 34;
         m_partsButton = new AppPillButton(parts);
         m_partsButton->setObjectName(QStringLiteral("partsButton"));
-        m_partsButton->setEnabled(false);
         AppPillButton::Options mp3;
         mp3.label = QStringLiteral("تحويل MP3");
         mp3.icon = QStringLiteral("audiotrack");
         mp3.color = QColor::fromRgba(AppPalette::amber);
         mp3.height = 34;
+        mp3.onTap = act(HistoryMediaAction::ConvertToMp3);
         m_mp3Button = new AppPillButton(mp3);
         m_mp3Button->setObjectName(QStringLiteral("mp3Button"));
-        m_mp3Button->setEnabled(false);
         media->addWidget(m_partsButton, 1);
         media->addWidget(m_mp3Button, 1);
         auto *mediaRow = new QWidget(content);
         mediaRow->setLayout(media);
         media->setContentsMargins(0, 0, 0, 0);
-        auto *dimmed = new QGraphicsOpacityEffect(mediaRow);
-        dimmed->setOpacity(0.45);
-        mediaRow->setGraphicsEffect(dimmed);
         column->addWidget(mediaRow);
     }
 
@@ -416,7 +418,7 @@ int HistoryList::heightOf(HistoryRowInfo::Kind kind)
         info.album.itemCount = 2;
         info.album.audioPath = QStringLiteral("/sample.mp3");
     }
-    HistoryEntryCard probe({}, {});
+    HistoryEntryCard probe({}, {}, {});
     probe.setLayoutDirection(layoutDirection());
     probe.bind(0, sample, info);
     const int height = probe.heightForWidth(width);
@@ -506,6 +508,10 @@ void HistoryList::placeCards()
                     [this](int r) {
                         if (m_handlers.onDelete)
                             m_handlers.onDelete(r);
+                    },
+                    [this](int r, HistoryMediaAction action) {
+                        if (m_handlers.onMediaAction)
+                            m_handlers.onMediaAction(r, action);
                     },
                     viewport());
             }

@@ -19,6 +19,8 @@ class AppTextBlock;
 class KitSpinner;
 class HistoryEntryCard;
 
+enum class HistoryMediaAction { Split, ShowParts, ConvertToMp3 };
+
 // What the history page knows of one entry beyond its eleven texts, looked
 // up on disk when its row first comes into view and kept until the next
 // reload.
@@ -65,6 +67,8 @@ public:
         std::function<void(int row)> onOpen;
         std::function<void(int row)> onDelete;
         std::function<void()> onPullRefresh;
+        // A video's media row: split it, show its parts, or make its MP3.
+        std::function<void(int row, HistoryMediaAction action)> onMediaAction;
     };
 
     explicit HistoryList(Handlers handlers, QWidget *parent = nullptr);
@@ -127,7 +131,8 @@ class HistoryEntryCard : public QWidget
 {
     Q_OBJECT
 public:
-    HistoryEntryCard(std::function<void(int)> onOpen, std::function<void(int)> onDelete, QWidget *parent = nullptr);
+    HistoryEntryCard(std::function<void(int)> onOpen, std::function<void(int)> onDelete,
+                     std::function<void(int, HistoryMediaAction)> onMediaAction, QWidget *parent = nullptr);
 
     // Shows the row; a card is rebound as the list scrolls.
     void bind(int row, const NormalizedHistoryEntry &entry, const HistoryRowInfo &info);
@@ -148,6 +153,7 @@ private:
 
     std::function<void(int)> m_onOpen;
     std::function<void(int)> m_onDelete;
+    std::function<void(int, HistoryMediaAction)> m_onMediaAction;
     int m_row = -1;
     QWidget *m_body = nullptr;
     QWidget *m_main = nullptr;

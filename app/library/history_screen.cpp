@@ -7,6 +7,8 @@
 #include "library/history_list.h"
 #include "platform/detached_task.h"
 #include "services/download_service.h"
+#include "studio/media_action_dialogs.h"
+#include "studio/video_parts_sheet.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -32,6 +34,7 @@ HistoryScreen::HistoryScreen(QList<NormalizedHistoryEntry> history, Handlers han
     list.onOpen = [this](int row) { openEntry(row); };
     list.onDelete = [this](int row) { startDetached(deleteItem(row), "deleting a history entry"); };
     list.onPullRefresh = [this] { startDetached(pullToRefresh(), "reloading the history"); };
+    list.onMediaAction = [this](int row, HistoryMediaAction action) { openMediaAction(row, action); };
     m_list = new HistoryList(list, this);
     m_empty = plainLabel(QStringLiteral("لا يوجد فيديوهات محملة في السجل حتى الآن"), {QColor::fromRgba(AppPalette::grey), 14},
                          this);
@@ -125,6 +128,46 @@ void HistoryScreen::openEntry(int row)
         startDetached(showAlbumViewerDialog(this, entry, std::move(open)), "the album viewer");
     } else if (!path.isEmpty() && m_handlers.onOpen) {
         m_handlers.onOpen(path);
+    }
+}
+
+void HistoryScreen::openMediaAction(int row, HistoryMediaAction action)
+{
+    if (row < 0 || row >= entryCount())
+        return;
+    const QString path = entryAt(row).value(QStringLiteral("path"));
+    const MediaPlayCallback play = [onOpen = m_handlers.onOpen](const QString &file) {
+        if (onOpen)
+            onOpen(file);
+    };
+    const MediaShareCallback share = [onShare = m_handlers.onShare](const QString &file, const QString &package) {
+        if (onShare)
+            onShare(file, package);
+    };
+    const QPointer<HistoryScreen> self(this);
+    // After a split the page redraws and reloads.
+    const std::function<void()> reload = [self] {
+        if (self)
+            startDetached(self->refreshHistory(), "reloading the history");
+    };
+    switch (action) {
+    case HistoryMediaAction::Split:
+        startDetached(MediaActionDialogs::showSplitDialog(this, reload, play, share, path), "the split dialog");
+        break;
+    case HistoryMediaAction::ShowParts: {
+        const std::optional<VideoSplitResult> &parts = m_list->info(row).parts;
+        if (!parts)
+            return;
+        const std::function<void()> reSplit = [self, reload, play, share, path] {
+            if (self)
+                startDetached(MediaActionDialogs::showSplitDialog(self, reload, play, share, path), "the split dialog");
+        };
+        startDetached(VideoPartsSheet::show(this, play, share, *parts, reSplit, m_selectedAppPackages), "the parts sheet");
+        break;
+    }
+    case HistoryMediaAction::ConvertToMp3:
+        startDetached(MediaActionDialogs::showConvertToMp3Dialog(this, reload, play, path), "the MP3 dialog");
+        break;
     }
 }
 

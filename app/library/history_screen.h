@@ -11,6 +11,7 @@
 #include <functional>
 
 class HistoryList;
+enum class HistoryMediaAction;
 class HistoryRows;
 class QLabel;
 
@@ -52,6 +53,8 @@ public:
     QCoro::Task<> refreshHistory();
     QCoro::Task<> deleteItem(int row);
     void openEntry(int row);
+    // Opens the split dialog, the parts sheet or the MP3 dialog of a video.
+    void openMediaAction(int row, HistoryMediaAction action);
 
 signals:
     // A reload's answer was applied (or dropped) and no other is waiting.

@@ -5,6 +5,7 @@
 #include "kit/app_destination.h"
 #include "kit/app_file_picker.h"
 #include "kit/app_navigator.h"
+#include "kit/app_page_bar.h"
 #include "kit/app_pills.h"
 #include "kit/app_text_block.h"
 #include "kit/app_theme.h"
@@ -13,7 +14,6 @@
 #include "kit/flow_layout.h"
 #include "kit/glass_painting.h"
 #include "kit/glyph_label.h"
-#include "kit/tap_surface.h"
 #include "platform/app_paths.h"
 #include "platform/desktop_storage_service.h"
 #include "platform/detached_task.h"
@@ -21,13 +21,11 @@
 #include "services/app_update_service.h"
 #include "shell/app_navigation_drawer.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -45,44 +43,6 @@ QFont monospaceFont(qreal pixelSize)
     font.setPixelSize(qRound(pixelSize));
     return font;
 }
-
-// The app bar's round menu button.
-class MenuButton : public QWidget
-{
-public:
-    MenuButton(std::function<void()> onTap, QWidget *parent) : QWidget(parent)
-    {
-        setFixedSize(44, 44);
-        setToolTip(QStringLiteral("القائمة الرئيسية"));
-        setAccessibleName(toolTip());
-        m_tap = new TapSurface(this, std::move(onTap));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        GlassPainting::paintIcon(painter, QRectF(rect()).center(), QStringLiteral("menu"), 24,
-                                 AppTheme::darkTheme().appBarTheme.iconColor);
-        QPainterPath clip;
-        clip.addEllipse(QRectF(rect()));
-        m_tap->paint(painter, clip);
-    }
-
-private:
-    TapSurface *m_tap;
-};
-
-class AppBarBackground : public QWidget
-{
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), AppTheme::darkTheme().appBarTheme.backgroundColor);
-    }
-};
 
 // The short violet bar before a section header.
 class SectionBar : public QWidget
@@ -173,15 +133,8 @@ SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent)
     m_column->addWidget(m_footer);
     m_column->addStretch(1);
 
-    auto *scroll = new QScrollArea;
+    QScrollArea *scroll = AppTheme::createPageScrollArea(body);
     scroll->setObjectName(QStringLiteral("settingsScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    body->setAutoFillBackground(false);
-    scroll->setWidget(body);
-    AppTheme::styleSlimScrollBar(scroll->verticalScrollBar());
     outer->addWidget(scroll, 1);
 
     refreshFooter();
@@ -193,18 +146,14 @@ SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent)
 
 QWidget *SettingsScreen::buildAppBar()
 {
-    auto *bar = new AppBarBackground;
-    bar->setFixedHeight(56);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(6, 0, 16, 0);
-    row->setSpacing(4);
-    m_menuButton = new MenuButton([this] { openNavigationDrawer(); }, bar);
-    m_title = plainLabel(QStringLiteral("إعدادات التطبيق"), AppTheme::darkTheme().appBarTheme.titleTextStyle, bar);
-    m_title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-    row->addWidget(m_menuButton);
-    row->addSpacing(6);
-    row->addWidget(m_title, 1);
-    return bar;
+    // The drawer raises the destination request itself; the page has no
+    // badges to show.
+    m_appBar = new AppPageBar({QStringLiteral("إعدادات التطبيق"), [] {
+                                   AppNavigationDrawer::Options options;
+                                   options.currentIndex = AppDestination::settings;
+                                   return new AppNavigationDrawer(options);
+                               }});
+    return m_appBar;
 }
 
 QWidget *SettingsScreen::buildSectionHeader(const QString &icon, const QString &text)
@@ -309,9 +258,14 @@ QWidget *SettingsScreen::buildSupportCard()
     return new AppGlassCard(content, card);
 }
 
+QWidget *SettingsScreen::menuButton() const
+{
+    return m_appBar->menuButton();
+}
+
 QString SettingsScreen::title() const
 {
-    return m_title->text();
+    return m_appBar->titleLabel()->text();
 }
 
 QStringList SettingsScreen::shownPaths() const
@@ -362,36 +316,10 @@ AppPillButton::Options SettingsScreen::cacheButtonOptions(bool clearing)
     return cache;
 }
 
-int SettingsScreen::layoutWidth() const
-{
-    // The breakpoint is the window's, not the page's (the sidebar takes a share).
-    if (const AppNavigator *navigator = AppNavigator::of(this))
-        return navigator->width();
-    return window()->width();
-}
-
 void SettingsScreen::applyLayout()
 {
-    const bool narrow = layoutWidth() < kWideLayoutWidth;
-    m_menuButton->setVisible(narrow);
-    if (!narrow && openedDrawer())
-        AppNavigator::of(this)->closeDrawer();
     const int side = width() >= 380 ? 18 : 14;
     m_column->setContentsMargins(side, 12, side, 12);
-}
-
-void SettingsScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    AppNavigator *navigator = AppNavigator::of(this);
-    if (navigator != m_watchedNavigator) {
-        if (m_watchedNavigator)
-            m_watchedNavigator->removeEventFilter(this);
-        m_watchedNavigator = navigator;
-        if (navigator)
-            navigator->installEventFilter(this);
-    }
-    applyLayout();
 }
 
 void SettingsScreen::resizeEvent(QResizeEvent *event)
@@ -400,32 +328,9 @@ void SettingsScreen::resizeEvent(QResizeEvent *event)
     applyLayout();
 }
 
-bool SettingsScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_watchedNavigator && event->type() == QEvent::Resize)
-        applyLayout();
-    return QWidget::eventFilter(watched, event);
-}
-
 AppNavigationDrawer *SettingsScreen::openedDrawer() const
 {
-    const AppNavigator *navigator = AppNavigator::of(this);
-    if (!navigator || !m_drawer || navigator->drawer() != m_drawer)
-        return nullptr;
-    return m_drawer;
-}
-
-void SettingsScreen::openNavigationDrawer()
-{
-    AppNavigator *navigator = AppNavigator::of(this);
-    if (!navigator || layoutWidth() >= kWideLayoutWidth)
-        return;
-    // The drawer raises the destination request itself; the page has no
-    // badges to show.
-    AppNavigationDrawer::Options options;
-    options.currentIndex = AppDestination::settings;
-    m_drawer = new AppNavigationDrawer(options);
-    navigator->openDrawer(m_drawer);
+    return qobject_cast<AppNavigationDrawer *>(m_appBar->openedDrawer());
 }
 
 QCoro::Task<> SettingsScreen::refreshDesktopPathsState()

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class AppNavigationDrawer;
+class AppPageBar;
 class QLabel;
 class QVBoxLayout;
 class SettingsPathRow;
@@ -25,8 +26,6 @@ class SettingsScreen : public QWidget
 public:
     explicit SettingsScreen(QWidget *parent = nullptr);
 
-    static constexpr int kWideLayoutWidth = 880;
-
     struct State
     {
         QString downloadsRootPath;
@@ -36,7 +35,7 @@ public:
     const State &state() const { return m; }
 
     // The widgets the user sees, for tests.
-    QWidget *menuButton() const { return m_menuButton; }
+    QWidget *menuButton() const;
     QString title() const;
     // The four paths shown: root, videos, audio, Telegram.
     QStringList shownPaths() const;
@@ -56,8 +55,6 @@ signals:
     void pathsRefreshed();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -69,8 +66,6 @@ private:
     AppPillButton::Options cacheButtonOptions(bool clearing);
     void applyLayout();
     void refreshFooter();
-    void openNavigationDrawer();
-    int layoutWidth() const;
 
     QCoro::Task<> pickDesktopDownloadsFolder();
     QCoro::Task<> resetDesktopDownloadsFolder();
@@ -82,10 +77,7 @@ private:
     State m;
     bool m_changingRoot = false;
     int m_cacheButtonWidth = 0; // fits both of its labels
-    QPointer<QWidget> m_watchedNavigator;
-    QPointer<AppNavigationDrawer> m_drawer;
-    QWidget *m_menuButton = nullptr;
-    QLabel *m_title = nullptr;
+    AppPageBar *m_appBar = nullptr;
     QVBoxLayout *m_column = nullptr;
     QList<SettingsPathRow *> m_pathRows;
     AppPillButton *m_changeButton = nullptr;

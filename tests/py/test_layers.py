@@ -66,6 +66,12 @@ EXCEPTIONS = {
         "the home screen holds the settings page in its slot",
     ("home/home_screen.cpp", "shell/about_app_dialog.h"):
         "the home screen's sidebar and drawer open the About dialog",
+    ("library/history_screen.cpp", "studio/media_action_dialogs.h"):
+        "a video's media row on the history page opens the MP3 and split dialogs",
+    ("library/history_screen.cpp", "studio/video_parts_sheet.h"):
+        "a video's media row on the history page opens its parts sheet",
+    ("home/home_screen.cpp", "studio/media_tools_screen.h"):
+        "the home screen holds the media tools page in its slot",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

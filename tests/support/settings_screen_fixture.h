@@ -1,7 +1,6 @@
 #pragma once
 
 #include "kit/app_background.h"
-#include "kit/app_file_picker.h"
 #include "kit/app_navigator.h"
 #include "kit/app_toast.h"
 #include "platform/app_fonts.h"
@@ -9,6 +8,7 @@
 #include "platform/desktop_storage_service.h"
 #include "services/active_downloads_service.h"
 #include "shell/settings_screen.h"
+#include "scripted_file_picker.h"
 #include "test_support.h"
 
 #include <QCoroTask>
@@ -22,26 +22,7 @@
 #include <memory>
 #include <optional>
 
-// A folder picker that answers what the test set, at once.
-class ScriptedFolderPicker final : public AppFilePicker
-{
-public:
-    ScriptedFolderPicker() { AppFilePicker::setInstanceForTesting(this); }
-    ~ScriptedFolderPicker() override { AppFilePicker::setInstanceForTesting(nullptr); }
-
-    QCoro::Task<std::optional<QString>> getDirectoryPath(QWidget *, QString title, QString initial) override
-    {
-        ++calls;
-        lastTitle = title;
-        lastInitialDirectory = initial;
-        co_return answer;
-    }
-
-    std::optional<QString> answer;
-    int calls = 0;
-    QString lastTitle;
-    QString lastInitialDirectory;
-};
+using ScriptedFolderPicker = ScriptedFilePicker;
 
 // Fresh folders (the default downloads root is "dl"), an empty preferences
 // store and registry, and the settings page on a navigator in a right-to-left
