@@ -14,6 +14,7 @@
 #include "kit/app_destination.h"
 #include "shell/app_navigation_drawer.h"
 #include "studio/media_tools_screen.h"
+#include "splitter/smart_video_splitter_screen.h"
 #include "studio/part_length_chooser.h"
 #include "studio/video_parts_sheet.h"
 
@@ -277,6 +278,38 @@ private slots:
         QCOMPARE(AppMessageBar::current(m_page)->message(), QStringLiteral("تعذر تحديد مدة الفيديو"));
         QVERIFY(!openSheet());
         QVERIFY(shown(m_page, "بدء التقطيع السريع"));
+    }
+
+    // The editor opens on the chosen length; its export becomes the page's last
+    // split, and leaving it without one changes nothing.
+    void theEditorsExportBecomesTheLastSplit()
+    {
+        const QString clip = m_folders->video("editor clip.mp4");
+        QVERIFY(makeClip(clip, 20));
+        pick(clip);
+        QVERIFY(!m_page->state().lastSplitResult);
+        const auto openedEditor = [this] {
+            ModalRoute *route = m_window->nav->topRoute();
+            return route ? qobject_cast<SmartVideoSplitterScreen *>(route->content()) : nullptr;
+        };
+
+        chooseChip(2); // 30 seconds: the editor's safety cap
+        click(m_page->chooser()->editorButton());
+        QTRY_VERIFY(openedEditor());
+        QCOMPARE(openedEditor()->state().safetyCapSeconds, 30.0);
+        QPointer<SmartVideoSplitterScreen> left(openedEditor());
+        click(left->backButton());
+        QTRY_VERIFY(!left);
+        QVERIFY(!m_page->state().lastSplitResult);
+
+        click(m_page->chooser()->editorButton());
+        QTRY_VERIFY(openedEditor());
+        QPointer<SmartVideoSplitterScreen> editor(openedEditor());
+        startDetached(editor->exportCustomSegments(), "the editor's export");
+        QTRY_VERIFY_WITH_TIMEOUT(!editor, 60000);
+        QTRY_VERIFY(m_page->state().lastSplitResult.has_value());
+        QCOMPARE(m_page->state().lastSplitResult->parts.size(), qsizetype(1));
+        QVERIFY(QFileInfo(m_page->state().lastSplitResult->parts.first().path).isFile());
     }
 
     void theMenuButtonShowsBelow880()

@@ -7,6 +7,8 @@
 #include "kit/app_theme.h"
 #include "services/app_update_service.h"
 #include "home/home_screen.h"
+#include "splitter/smart_video_splitter_screen.h"
+#include "studio/video_parts_sheet.h"
 #include "backend/analytics_screens.h"
 #include "backend/remote_config_screens.h"
 #include "services/remote_config_manager.h"
@@ -38,6 +40,13 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
     AnalyticsService::setPresenter(&analyticsScreens);
     static RemoteConfigScreens remoteConfigScreens;
     RemoteConfigManager::setPresenter(&remoteConfigScreens);
+    // The timeline editor's export opens the parts sheet of the media studio.
+    SmartVideoSplitterScreen::setPartsSheetPresenter(
+        [](QWidget *context, SmartVideoSplitterScreen::PlayCallback onPlay,
+           SmartVideoSplitterScreen::ShareCallback onShare, VideoSplitResult result) {
+            startDetached(VideoPartsSheet::show(context, std::move(onPlay), std::move(onShare), std::move(result), {}, {}),
+                          "the parts sheet");
+        });
     m_home = new HomeScreen;
     m_navigator->push(m_home);
 

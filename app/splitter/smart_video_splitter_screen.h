@@ -44,7 +44,8 @@ class SmartVideoSplitterScreen : public QWidget
     Q_OBJECT
 public:
     using PlayCallback = std::function<void(const QString &path)>;
-    using ShareCallback = std::function<void(const QString &path)>;
+    // The parts sheet's share: the part's path and the chosen app's package.
+    using ShareCallback = std::function<void(const QString &path, const QString &packageName)>;
 
     struct Options
     {

@@ -1,5 +1,7 @@
 #include "studio/media_action_dialogs.h"
 
+#include "splitter/smart_video_splitter_screen.h"
+
 #include "kit/app_action_bar.h"
 #include "kit/app_buttons.h"
 #include "kit/app_cards.h"
@@ -333,9 +335,7 @@ QString VideoSplitDialog::progressText() const
 void VideoSplitDialog::showIdle()
 {
     QWidget *content = column(nullptr, 12);
-    // The timeline editor joins here once it exists; until then its button
-    // is shown disabled.
-    m_chooser = new PartLengthChooser({QStringLiteral("اختر مدة كل جزء:"), true, {}}, content);
+    m_chooser = new PartLengthChooser({QStringLiteral("اختر مدة كل جزء:"), true, [this] { openEditor(); }}, content);
     connect(m_chooser, &PartLengthChooser::changed, this, &VideoSplitDialog::updatePartsCalc);
     columnOf(content)->addWidget(m_chooser);
     m_info = new AppTextBlock(QString(), TextStyle{withOpacity(AppPalette::white, 70), 12.5}, 0, content);
@@ -380,6 +380,22 @@ void VideoSplitDialog::setProgress(double fraction, int part, int count)
     m_bar->set(fraction, QColor::fromRgba(AppPalette::violet));
     m_progressLine->setText(QStringLiteral("جاري التقطيع السريع: جزء ") + QString::number(part) + QStringLiteral(" من ")
                             + QString::number(count));
+}
+
+void VideoSplitDialog::openEditor()
+{
+    if (m_splitting || !m_chooser)
+        return;
+    // The length in force becomes the editor's safety cap; the dialog gives
+    // way to it, and the editor's export completes what the dialog would have.
+    const int cap = m_chooser->choice().seconds();
+    QWidget *context = m_navigator ? static_cast<QWidget *>(m_navigator.data()) : nullptr;
+    closeDialog();
+    if (!context)
+        return;
+    startDetached(SmartVideoSplitterScreen::open(context, cap, m_onPlay, m_onShare, m_videoPath, m_duration,
+                                                 m_onComplete),
+                  "the timeline editor");
 }
 
 void VideoSplitDialog::start()

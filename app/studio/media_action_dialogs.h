@@ -123,6 +123,8 @@ private:
 
     QString m_videoPath;
     double m_duration;
+    void openEditor();
+
     std::function<void()> m_onComplete;
     MediaPlayCallback m_onPlay;
     MediaShareCallback m_onShare;

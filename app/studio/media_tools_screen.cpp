@@ -1,5 +1,7 @@
 #include "studio/media_tools_screen.h"
 
+#include "splitter/smart_video_splitter_screen.h"
+
 #include "kit/app_buttons.h"
 #include "kit/app_cards.h"
 #include "kit/app_destination.h"
@@ -247,9 +249,10 @@ QWidget *MediaToolsScreen::buildSplitterCard()
 
     m_splitIdle = new QWidget(content);
     auto *idle = newColumn(m_splitIdle, 12);
-    // The timeline editor joins here once it exists; until then its button
-    // is shown disabled.
-    m_chooser = new PartLengthChooser({QStringLiteral("مدة الجزء الواحد:"), false, {}}, m_splitIdle);
+    m_chooser = new PartLengthChooser(
+        {QStringLiteral("مدة الجزء الواحد:"), false,
+         [this] { startDetached(openSplitterEditor(), "the timeline editor"); }},
+        m_splitIdle);
     connect(m_chooser, &PartLengthChooser::changed, this, &MediaToolsScreen::applyState);
     idle->addWidget(m_chooser);
     m_expectedLine = plainLabel(QString(), TextStyle{withOpacity(AppPalette::white, 70), 12.5}, m_splitIdle);
@@ -441,6 +444,24 @@ QCoro::Task<> MediaToolsScreen::startSplitting()
         co_await openPartsSheet(result);
     else
         showFailure(result.errorMessage.value_or(QStringLiteral("فشل تقطيع الفيديو")));
+}
+
+QCoro::Task<> MediaToolsScreen::openSplitterEditor()
+{
+    if (!m.selectedVideoPath)
+        co_return;
+    const QPointer<MediaToolsScreen> self(this);
+    const QString path = *m.selectedVideoPath;
+    const int cap = m_chooser->choice().seconds();
+    const MediaPlayCallback onPlay = m_onPlay;
+    const MediaShareCallback onShare = m_onShare;
+    const std::optional<VideoSplitResult> result =
+        co_await SmartVideoSplitterScreen::open(this, cap, onPlay, onShare, path, m.duration);
+    // Like a quick split's, the editor's result counts only while its video is still the selected one.
+    if (!self || !result || m.selectedVideoPath != path)
+        co_return;
+    m.lastSplitResult = *result;
+    applyState();
 }
 
 QCoro::Task<> MediaToolsScreen::openPartsSheet(VideoSplitResult result)

@@ -77,6 +77,7 @@ private:
     QWidget *buildSplitterCard();
     void applyState();
     void showFailure(const QString &message);
+    QCoro::Task<> openSplitterEditor();
     QCoro::Task<> openPartsSheet(VideoSplitResult result);
     QCoro::Task<> copyMp3Path();
 

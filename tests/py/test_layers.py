@@ -60,6 +60,14 @@ EXCEPTIONS = {
         "the home screen holds the saved-links page",
     ("home/home_screen.cpp", "library/active_downloads_screen.h"):
         "the home screen holds the current-downloads page and feeds it the download page's state",
+    ("studio/media_tools_screen.cpp", "splitter/smart_video_splitter_screen.h"):
+        "the media tools page opens the timeline editor",
+    ("studio/media_action_dialogs.cpp", "splitter/smart_video_splitter_screen.h"):
+        "the split dialog gives way to the timeline editor",
+    ("shell/my_app.cpp", "splitter/smart_video_splitter_screen.h"):
+        "the app root installs the parts sheet that the timeline editor's export opens",
+    ("shell/my_app.cpp", "studio/video_parts_sheet.h"):
+        "the app root installs the parts sheet that the timeline editor's export opens",
     ("home/home_screen.cpp", "admin/admin_stats_screen.h"):
         "the home screen's back request closes the statistics sub-page first",
     ("home/home_screen.cpp", "shell/settings_screen.h"):
