@@ -175,6 +175,8 @@ ModalRouteOptions FeedbackConfirmDialog::routeOptions()
 FeedbackScreen::FeedbackScreen(std::function<void()> onMenu, QWidget *parent) : QWidget(parent)
 {
     setLayoutDirection(Qt::RightToLeft);
+    // The page lies on the app's background; its cards and fields paint themselves.
+    setStyleSheet(QStringLiteral("background: transparent;"));
 
     // 1. The top bar.
     auto *bar = new QWidget;
