@@ -10,6 +10,7 @@
 #include "kit/app_text_fields.h"
 #include "kit/app_theme.h"
 #include "kit/glyph_label.h"
+#include "kit/page_scroll_area.h"
 #include "platform/detached_task.h"
 #include "platform/platform_bridge.h"
 #include "platform/platform_call.h"
@@ -19,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -276,14 +276,7 @@ FeedbackScreen::FeedbackScreen(std::function<void()> onMenu, QWidget *parent) : 
     page->addLayout(m_historyColumn);
     page->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    AppTheme::styleSlimScrollBar(scroll->verticalScrollBar());
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
+    QScrollArea *scroll = pageScrollArea(content);
 
     auto *spinnerPage = new QWidget;
     auto *spinnerLayout = new QVBoxLayout(spinnerPage);
