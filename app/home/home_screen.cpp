@@ -4,6 +4,7 @@
 #include "platform/detached_task.h"
 
 #include "admin/admin_stats_screen.h"
+#include "backend/feedback_screen.h"
 #include "backend/user_stats_screen.h"
 #include "services/analytics_service.h"
 #include "shell/app_navigation_drawer.h"
@@ -226,6 +227,8 @@ QWidget *HomeScreen::buildPage(int slot)
             [](const QString &path, const QString &package) {
                 startDetached(DownloadService::instance().shareFile(path, package), "sharing a file");
             });
+    case AppDestination::support:
+        return new FeedbackScreen([] { HomeScreen::openDrawer(); });
     case AppDestination::history: {
         HistoryScreen::Handlers handlers;
         handlers.onOpen = [this](QString path) { startDetached(openMediaFile(std::move(path)), "opening a file"); };

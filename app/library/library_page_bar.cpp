@@ -8,8 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
 
 namespace {
 
@@ -65,20 +63,6 @@ void LibraryPageBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), AppTheme::darkTheme().appBarTheme.backgroundColor);
-}
-
-QScrollArea *pageScrollArea(QWidget *content, QWidget *parent)
-{
-    auto *scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    AppTheme::styleSlimScrollBar(scroll->verticalScrollBar());
-    scroll->setWidget(content);
-    // setWidget turns the content's fill on.
-    content->setAutoFillBackground(false);
-    return scroll;
 }
 
 QLabel *centredText(const QString &text, const TextStyle &style, QWidget *parent)

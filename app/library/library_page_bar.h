@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/app_theme.h"
+#include "kit/page_scroll_area.h"
 
 #include <QWidget>
 
@@ -8,7 +9,6 @@
 
 class AppFieldIconButton;
 class QLabel;
-class QScrollArea;
 
 // The own app bar of the current-downloads and saved-links pages, which keep
 // their drawer at every width: the menu button at the start (opening the
@@ -44,10 +44,6 @@ private:
     AppFieldIconButton *m_action;
     QLabel *m_title;
 };
-
-// The scrolling body of these pages: it lies on the app's background, with
-// the slim scroll bar, and scrolls only up and down.
-QScrollArea *pageScrollArea(QWidget *content, QWidget *parent);
 
 // A centred, wrapping line of plain text, for the pages' empty states.
 QLabel *centredText(const QString &text, const TextStyle &style, QWidget *parent);

@@ -52,6 +52,10 @@ EXCEPTIONS = {
         "the latest download card shows an album's thumbnail and badges",
     ("home/home_screen.cpp", "library/history_screen.h"):
         "the home screen holds the history page and raises its refresh",
+    ("backend/feedback_screen.cpp", "admin/admin_dialogs.h"):
+        "the support page shows its short messages through the admin toast",
+    ("home/home_screen.cpp", "backend/feedback_screen.h"):
+        "the home screen holds the support page in its slot",
     ("home/home_screen.cpp", "backend/user_stats_screen.h"):
         "the home screen holds the statistics page in its slot",
     ("home/home_screen.cpp", "telegram/telegram_screen.h"):
