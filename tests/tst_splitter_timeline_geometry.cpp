@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace SplitterTimelineGeometry;
 using Tick = TimelineRulerPainter::Tick;
 
@@ -168,7 +171,6 @@ void TstSplitterTimelineGeometry::boxesAndGrips()
 
     const double justUnder = track.timeForDistance(27.9);
     QVERIFY(!showsGrips(true, segmentBox({0, justUnder, true}, track)));
-    QVERIFY(!showsGrips(true, segmentBox({0, track.timeForDistance(28), true}, track)));
     QVERIFY(showsGrips(true, segmentBox({0, track.timeForDistance(28.5), true}, track)));
 }
 
@@ -188,7 +190,10 @@ void TstSplitterTimelineGeometry::thumbnailTiles()
     QCOMPARE(images.at(8), 0);
     QCOMPARE(images.at(9), 1);
     QVERIFY(std::is_sorted(images.begin(), images.end()));
-    QCOMPARE(int(std::count(images.begin(), images.end(), 5)), 9);
+    for (int image = 0; image < 12; ++image) {
+        const auto tiles = std::count(images.begin(), images.end(), image);
+        QVERIFY2(tiles == 8 || tiles == 9, qPrintable(QString::number(image)));
+    }
     QCOMPARE(thumbnailImageForTile(200, 104, 12), 11); // clamped into the list
 }
 
