@@ -2,7 +2,6 @@
 
 #include "kit/app_buttons.h"
 #include "kit/app_theme.h"
-#include "kit/app_toggle_buttons.h"
 #include "kit/tap_surface.h"
 #include "platform/app_fonts.h"
 
@@ -125,8 +124,7 @@ SplitterSafetyConfigBar::SplitterSafetyConfigBar(QWidget *parent)
     , m_exportPage(new QWidget(this))
     , m_toggle(new SplitterCapModeToggle(m_editPage))
     , m_save(new AppGlowActionButton({}, m_editPage))
-    , m_preset(new AppChoiceChip({QStringLiteral("90 ثانية")}, m_editPage))
-    , m_custom(new AppChoiceChip({QStringLiteral("مخصص")}, m_editPage))
+    , m_choices(new QHBoxLayout)
     , m_field(new QLineEdit(m_editPage))
     , m_autoSplit(new AppEditorToolButton({QStringLiteral("تقسيم تلقائي"), QStringLiteral("view_week")}, m_editPage))
     , m_exportLabel(new QLabel(m_exportPage))
@@ -147,13 +145,10 @@ SplitterSafetyConfigBar::SplitterSafetyConfigBar(QWidget *parent)
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: rgba(255,255,255,20);"));
     edit->addWidget(divider);
-    auto *choices = new QHBoxLayout;
-    choices->setSpacing(6);
-    choices->addWidget(m_preset, 3);
-    choices->addWidget(m_custom, 3);
-    choices->addWidget(m_field);
-    choices->addWidget(m_autoSplit, 4);
-    edit->addLayout(choices);
+    m_choices->setSpacing(6);
+    m_choices->addWidget(m_field);
+    m_choices->addWidget(m_autoSplit, 4);
+    edit->addLayout(m_choices);
 
     m_field->setPlaceholderText(QStringLiteral("60"));
     m_field->setAlignment(Qt::AlignCenter);
@@ -243,14 +238,8 @@ void SplitterSafetyConfigBar::build(Inputs inputs)
     save.onTap = in.onExport;
     m_save->setOptions(save);
 
-    AppChoiceChip::Options preset = m_preset->options();
-    preset.isSelected = capped && !in.isCustomCap;
-    preset.onTap = [this] { tapPreset(); };
-    m_preset->setOptions(preset);
-    AppChoiceChip::Options custom = m_custom->options();
-    custom.isSelected = capped && in.isCustomCap;
-    custom.onTap = [this] { tapCustom(); };
-    m_custom->setOptions(custom);
+    showChip(m_preset, 0, {QStringLiteral("90 ثانية"), capped && !in.isCustomCap, [this] { tapPreset(); }});
+    showChip(m_custom, 1, {QStringLiteral("مخصص"), capped && in.isCustomCap, [this] { tapCustom(); }});
 
     m_field->setVisible(capped && in.isCustomCap);
     if (m_field->text() != in.customSafetyText)
@@ -259,6 +248,17 @@ void SplitterSafetyConfigBar::build(Inputs inputs)
     AppEditorToolButton::Options autoSplit = m_autoSplit->options();
     autoSplit.onTap = in.onAutoSplit;
     m_autoSplit->setOptions(autoSplit);
+}
+
+void SplitterSafetyConfigBar::showChip(AppChoiceChip *&chip, int position, AppChoiceChip::Options options)
+{
+    // A chip made with its first look does not animate into it when the page opens.
+    if (!chip) {
+        chip = new AppChoiceChip(std::move(options), m_editPage);
+        m_choices->insertWidget(position, chip, 3);
+        return;
+    }
+    chip->setOptions(std::move(options));
 }
 
 void SplitterSafetyConfigBar::tapToggle()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/app_toggle_buttons.h"
 #include "splitter/video_segment_model.h"
 
 #include <QString>
@@ -8,9 +9,8 @@
 #include <functional>
 #include <optional>
 
-class AppChoiceChip;
-class AppEditorToolButton;
 class AppGlowActionButton;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -98,6 +98,7 @@ private:
     void tapPreset();
     void tapCustom();
     void customTextEdited(const QString &text);
+    void showChip(AppChoiceChip *&chip, int position, AppChoiceChip::Options options);
 
     Inputs m_inputs;
     QStackedLayout *m_pages;
@@ -105,8 +106,9 @@ private:
     QWidget *m_exportPage;
     SplitterCapModeToggle *m_toggle;
     AppGlowActionButton *m_save;
-    AppChoiceChip *m_preset;
-    AppChoiceChip *m_custom;
+    QHBoxLayout *m_choices;
+    AppChoiceChip *m_preset = nullptr; // made at the first build, in its look
+    AppChoiceChip *m_custom = nullptr;
     QLineEdit *m_field;
     AppEditorToolButton *m_autoSplit;
     QLabel *m_exportLabel;
