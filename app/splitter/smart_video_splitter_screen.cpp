@@ -12,6 +12,7 @@
 #include "platform/detached_task.h"
 #include "platform/mpv_player.h"
 #include "platform/test_environment.h"
+#include "splitter/splitter_safety_config_bar.h"
 #include "splitter/splitter_studio_toolbar.h"
 
 #include <QApplication>
@@ -217,6 +218,9 @@ SmartVideoSplitterScreen::SmartVideoSplitterScreen(Options options, QWidget *par
     headerRow->addStretch(1);
     headerRow->addWidget(m_resetButton);
     column->addWidget(header);
+
+    m_safetyBar = new SplitterSafetyConfigBar(this);
+    column->addWidget(m_safetyBar);
 
     m_viewport = new SplitterViewportFrame(this);
     column->addWidget(m_viewport, 1);
@@ -730,6 +734,25 @@ void SmartVideoSplitterScreen::applyState()
     tools.onMerge = [this] { startDetached(mergeSelectedSegment(), "the merge dialog"); };
     tools.onToggleIncluded = [this] { toggleIncluded(); };
     m_toolbar->build(tools);
+
+    SplitterSafetyConfigBar::Inputs safety;
+    safety.segment = m_state.selectedSegment();
+    safety.playheadSeconds = m_state.playheadSeconds;
+    safety.safetyCapSeconds = m_state.safetyCapSeconds;
+    safety.isCustomCap = m_state.isCustomCap;
+    safety.customSafetyText = m_state.customSafetyText;
+    safety.onCustomSafetyTextEdited = [this](const QString &text) { m_state.customSafetyText = text; };
+    safety.onSelectPreset = [this] { selectPresetCap(); };
+    safety.onSelectCustom = [this] { selectCustomCap(); };
+    safety.onCapChanged = [this](double seconds) { setCap(seconds); };
+    safety.onAutoSplit = [this] { applyInitialGridSplits(); };
+    safety.isExporting = exporting;
+    safety.exportProgress = m_state.exportProgress;
+    safety.exportPartNumber = m_state.exportPartNumber;
+    safety.exportPartCount = m_state.exportPartCount;
+    safety.includedCount = m_state.includedCount();
+    safety.onExport = [this] { startDetached(exportCustomSegments(), "the export"); };
+    m_safetyBar->build(std::move(safety));
     m_viewport->setSurface(m_videoSurface, m_state.isPlayerReady);
     emit stateChanged();
 }

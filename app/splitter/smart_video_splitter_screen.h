@@ -14,6 +14,7 @@
 
 class AppNavigator;
 class TapSurface;
+class SplitterSafetyConfigBar;
 class SplitterStudioToolbar;
 class SplitterViewportFrame;
 
@@ -79,6 +80,7 @@ public:
     const SmartVideoSplitterScreenState &state() const { return m_state; }
     MediaPlayer *player() const { return m_player.get(); }
     QWidget *videoSurface() const { return m_videoSurface; }
+    SplitterSafetyConfigBar *safetyBar() const { return m_safetyBar; }
     SplitterStudioToolbar *toolbar() const { return m_toolbar; }
     SplitterHeaderButton *backButton() const { return m_backButton; }
     SplitterHeaderButton *resetButton() const { return m_resetButton; }
@@ -137,6 +139,7 @@ private:
     QPointer<QWidget> m_videoSurface;
     SplitterHeaderButton *m_backButton;
     SplitterHeaderButton *m_resetButton;
+    SplitterSafetyConfigBar *m_safetyBar;
     SplitterViewportFrame *m_viewport;
     SplitterStudioToolbar *m_toolbar;
     QPointer<QWidget> m_watchedWindow;
