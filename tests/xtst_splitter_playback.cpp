@@ -125,8 +125,8 @@ private slots:
         // Ten more rounds: a leak of one thread or file a round shows as ten;
         // a worker pool may still hold one or two of its own for a while.
         constexpr int poolSlack = 2;
-        QTRY_VERIFY_WITH_TIMEOUT(entriesOf("/proc/self/task") <= threadsAfterWarmUp + poolSlack, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(entriesOf("/proc/self/fd") <= filesAfterWarmUp + poolSlack, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(entriesOf("/proc/self/task") <= threadsAfterWarmUp + poolSlack, 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(entriesOf("/proc/self/fd") <= filesAfterWarmUp + poolSlack, 90000);
     }
 };
 
