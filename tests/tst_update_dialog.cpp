@@ -175,7 +175,7 @@ private slots:
         m_service->setReshowDelayForTesting(std::chrono::milliseconds(150));
         const QPointer<UpdateDialogContent> first(dialog);
         QElapsedTimer sinceClosed;
-        QObject::connect(first.data(), &QObject::destroyed, [&sinceClosed] { sinceClosed.start(); });
+        sinceClosed.start();
         m_window->nav->replaceAll(new QWidget);
         QTRY_VERIFY(!first);
         QTRY_VERIFY(topDialog() != nullptr);

@@ -32,7 +32,11 @@ constexpr QRgb kViolet = 0xFF8B5CF6;
 class IconTile : public QWidget
 {
 public:
-    IconTile(QColor accent, QWidget *parent) : QWidget(parent), m_accent(accent) { setFixedSize(58, 58); }
+    IconTile(QColor accent, QWidget *parent) : QWidget(parent), m_accent(accent)
+    {
+        setObjectName(QStringLiteral("iconTile"));
+        setFixedSize(58, 58);
+    }
     void setScale(double scale)
     {
         m_scale = scale;
@@ -145,6 +149,8 @@ UpdateDialogContent::UpdateDialogContent(AppVersionInfo info, bool forced, QWidg
 {
     setLayoutDirection(Qt::RightToLeft);
     setAttribute(Qt::WA_TranslucentBackground);
+    // The card paints its own gradient: no label may take a window style's fill.
+    setStyleSheet(QStringLiteral("QLabel, #iconTile { background: transparent; }"));
     setMaximumWidth(460);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *column = new QVBoxLayout(this);
@@ -321,6 +327,7 @@ void UpdateDialogContent::applyState()
         .onTap = s.isDownloading ? std::function<void()>() : [this] { _startDownload(); },
         .icon = s.isDownloading ? QStringLiteral("hourglass_top") : QStringLiteral("download"),
         .color = m_accent,
+        .secondColor = m_accent.darker(135),
         .height = 46,
     };
     m_main->setOptions(main);
