@@ -3,6 +3,7 @@
 #include "kit/app_buttons.h"
 #include "kit/app_dialogs.h"
 #include "kit/app_theme.h"
+#include "kit/glass_painting.h"
 #include "kit/glyph_label.h"
 #include "kit/while_visible_animation.h"
 #include "platform/bidi_text.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRadialGradient>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -476,23 +476,14 @@ void UpdateDialogContent::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(box, 24, 24);
-    QLinearGradient fill(box.topLeft(), box.bottomRight());
-    fill.setColorAt(0, QColor::fromRgba(0xFF241B45));
-    fill.setColorAt(0.55, QColor::fromRgba(0xFF161331));
-    fill.setColorAt(1, QColor::fromRgba(0xFF0D0B1F));
-    painter.fillPath(path, fill);
-    painter.save();
-    painter.setClipPath(path);
+    const QRectF box = QRectF(rect());
+    const QList<QColor> violets{QColor::fromRgba(0xFF241B45), QColor::fromRgba(0xFF161331), QColor::fromRgba(0xFF0D0B1F)};
+    GlassPainting::paintRoundedBox(painter, box, 24, GlassPainting::diagonalGradient(box, violets), Qt::transparent, 0);
+    // The accent's glow from the top edge, then the accent frame.
     QRadialGradient glow(QPointF(box.center().x(), box.top()), box.width() * 0.55);
     glow.setColorAt(0, withOpacity(m_accent, 26));
     glow.setColorAt(1, Qt::transparent);
-    painter.fillRect(box, glow);
-    painter.restore();
-    painter.setPen(QPen(withOpacity(m_accent, 55), 1.2));
-    painter.drawPath(path);
+    GlassPainting::paintRoundedBox(painter, box, 24, glow, withOpacity(m_accent, 55), 1.2);
 }
 
 // ------------------------------------------------------------ presenter
