@@ -11,6 +11,7 @@
 #include "studio/video_parts_sheet.h"
 #include "backend/analytics_screens.h"
 #include "backend/remote_config_screens.h"
+#include "backend/update_dialog_content.h"
 #include "services/remote_config_manager.h"
 #include "services/analytics_service.h"
 #include "platform/desktop_window_manager.h"
@@ -47,6 +48,8 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
             startDetached(VideoPartsSheet::show(context, std::move(onPlay), std::move(onShare), std::move(result), {}, {}),
                           "the parts sheet");
         });
+    static UpdateDialogScreens updateDialogScreens;
+    AppUpdateService::setUpdateDialogPresenter(&updateDialogScreens);
     m_home = new HomeScreen;
     m_navigator->push(m_home);
 

@@ -40,6 +40,8 @@ EXCEPTIONS = {
         "the app root installs the heartbeat's screens for the analytics service",
     ("shell/my_app.cpp", "backend/remote_config_screens.h"):
         "the app root installs the blocking screen and the server dialog for the remote configuration",
+    ("shell/my_app.cpp", "backend/update_dialog_content.h"):
+        "the app root installs the update dialog for the update service",
     ("shell/my_app.cpp", "home/home_screen.h"):
         "the app root's home page is the home screen",
     ("home", "library/active_download_card.h"):
