@@ -10,6 +10,7 @@
 #include "splitter/smart_video_splitter_screen.h"
 #include "studio/video_parts_sheet.h"
 #include "backend/analytics_screens.h"
+#include "backend/in_app_reminder_banner.h"
 #include "backend/remote_config_screens.h"
 #include "services/remote_config_manager.h"
 #include "services/analytics_service.h"
@@ -47,6 +48,8 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
             startDetached(VideoPartsSheet::show(context, std::move(onPlay), std::move(onShare), std::move(result), {}, {}),
                           "the parts sheet");
         });
+    static InAppBannerPresenter bannerPresenter;
+    AlertBannerPresenter::install(&bannerPresenter);
     m_home = new HomeScreen;
     m_navigator->push(m_home);
 
