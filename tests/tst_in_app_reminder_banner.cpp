@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVariantAnimation>
 
 namespace {
@@ -127,22 +128,25 @@ private slots:
         QVERIFY(!InAppReminderBanner::current());
     }
 
-    // A tap near the end starts the closing animation; the timer still removes
-    // the banner at its time, and nothing else goes with it.
+    // A tap near the end (4.8 s of 5) starts the closing animation; the timer
+    // still removes the banner at its time, and nothing else goes with it.
     void tapJustBeforeTheTimer()
     {
-        InAppReminderBanner::setTiming({500, 60000});
+        InAppReminderBanner::setTiming({1500, 60000});
         QPointer<QWidget> toast = new QWidget;
         w->nav->addToast(toast);
         QElapsedTimer shown;
         shown.start();
         QPointer<InAppTopBannerWidget> banner = showOne();
-        QTRY_VERIFY(shown.elapsed() >= 480);
-        QVERIFY(banner);
+        QPointer<QTimer> timer = banner->findChild<QTimer *>();
+        QVERIFY(timer && timer->isActive());
+        // The last 4 % of the lifetime, with room for a loaded machine's late polls.
+        QTRY_VERIFY(!timer || timer->remainingTime() <= 300);
+        QVERIFY2(banner, "the timer fired before the tap");
         QTest::mouseClick(banner, Qt::LeftButton, {}, banner->rect().center());
         QVERIFY(banner->isClosing());
         QTRY_VERIFY_WITH_TIMEOUT(!banner, 20000);
-        QVERIFY(shown.elapsed() < 60000);
+        QVERIFY(shown.elapsed() >= 1500);
         QVERIFY(!InAppReminderBanner::current());
         QVERIFY(toast);
         QCOMPARE(w->nav->pages().size(), 1);

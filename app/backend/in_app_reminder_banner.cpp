@@ -232,6 +232,7 @@ void InAppReminderBanner::show(const QString &message, const QString &title)
     s.entry = banner;
     s.timer = new QTimer(banner);
     s.timer->setSingleShot(true);
+    s.timer->setTimerType(Qt::PreciseTimer); // a coarse timer may end the 5 s a quarter second early
     QObject::connect(s.timer, &QTimer::timeout, banner, [] { dismiss(); });
     s.timer->start(s.timing.lifetimeMs);
 }
