@@ -12,7 +12,7 @@
 #include "home/download_status_banner.h"
 #include "home/download_url_input_field.h"
 #include "home/home_link_actions_row.h"
-#include "home/islamic_reminder_card.h"
+#include "backend/islamic_reminder_card.h"
 #include "home/latest_download_card.h"
 #include "home/youtube_trimmer_card.h"
 

@@ -1,5 +1,7 @@
+#include "backend/in_app_reminder_banner.h"
 #include "kit/app_background.h"
 #include "kit/app_navigator.h"
+#include "services/alert_banner_presenter.h"
 #include "services/app_update_service.h"
 #include "shell/my_app.h"
 #include "platform/app_fonts.h"
@@ -83,6 +85,12 @@ private slots:
         QCOMPARE(app.navigator()->pages().size(), qsizetype(1));
         // Pages are transparent over the background.
         QCOMPARE(app.navigator()->topPage()->palette().color(QPalette::Window).alpha(), 0);
+        // An alert through the installed presenter lands on the window's top layer.
+        QVERIFY(AlertBannerPresenter::installed());
+        AlertBannerPresenter::installed()->showBanner(QStringLiteral("رسالة"), QStringLiteral("تنبيه"));
+        QVERIFY(InAppReminderBanner::current());
+        QCOMPARE(InAppReminderBanner::current()->parentWidget(), app.navigator());
+        InAppReminderBanner::dismiss();
     }
 
     void routeLiesUnderTheTitleBar()

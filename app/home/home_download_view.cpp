@@ -9,7 +9,7 @@
 #include "home/download_url_input_field.h"
 #include "home/home_download_view_state.h"
 #include "home/home_link_actions_row.h"
-#include "home/islamic_reminder_card.h"
+#include "backend/islamic_reminder_card.h"
 #include "home/latest_download_card.h"
 #include "home/youtube_trimmer_card.h"
 
@@ -84,6 +84,7 @@ HomeDownloadView::HomeDownloadView(std::optional<NormalizedHistoryEntry> latestE
         m_content);
     m_column->addWidget(m_activeCard);
 
+    // The page always hands the card the text it took, so the card picks none itself.
     m_reminder = new IslamicReminderCard(QString(), [state] { state->dismissReminder(); }, m_content);
     m_column->addWidget(m_reminder);
 
@@ -157,7 +158,7 @@ void HomeDownloadView::applyState()
     card.canPause = !m_state->isPhotoPostRunning();
     m_activeCard->setInputs(card);
 
-    m_reminder->setText(m.reminderText);
+    m_reminder->setReminder(m.reminderText);
     // Both cards stand only under a newest history entry.
     m_reminder->setVisible(m_latestEntry.has_value() && !m.reminderDismissed);
     m_latestCard->setVisible(m_latestEntry.has_value());

@@ -571,6 +571,14 @@ void AppNavigator::addToast(QWidget *toast)
     restack();
 }
 
+void AppNavigator::addTopBanner(QWidget *banner)
+{
+    banner->setParent(this);
+    m_topBanners.append(banner);
+    banner->show();
+    restack();
+}
+
 void AppNavigator::restack()
 {
     m_routes.removeAll(nullptr);
@@ -584,6 +592,9 @@ void AppNavigator::restack()
         bar->raise();
     for (const QPointer<QWidget> &toast : std::as_const(m_toasts))
         toast->raise();
+    m_topBanners.removeAll(nullptr);
+    for (const QPointer<QWidget> &banner : std::as_const(m_topBanners))
+        banner->raise();
 }
 
 void AppNavigator::layoutEntries()
@@ -628,6 +639,8 @@ QPixmap AppNavigator::snapshotBelow(const ModalRoute *route)
         lift(bar);
     for (const QPointer<QWidget> &toast : std::as_const(m_toasts))
         lift(toast);
+    for (const QPointer<QWidget> &banner : std::as_const(m_topBanners))
+        lift(banner);
     const QPixmap snapshot = top->grab(QRect(mapTo(top, QPoint(0, 0)), size()));
     for (const auto &[w, geometry] : lifted)
         if (w)

@@ -134,7 +134,8 @@ public:
 //   3. modal routes (dialogs, sheets), each above the previous, their results
 //      awaited as QCoro::Task<std::optional<T>>;
 //   4. message bars along the bottom edge;
-//   5. toasts, each filling the host and transparent to the mouse.
+//   5. toasts, each filling the host and transparent to the mouse;
+//   6. top banners, above everything and taking the mouse, each placing itself.
 // The host owns every widget handed to it. Back (the mouse back button,
 // Alt+Left) closes the top route (or asks its content, when that handles back
 // itself), else the drawer, else goes to a top page that handles back itself
@@ -200,6 +201,9 @@ public:
     // box (toasts overlap at their places, the latest on top). Removed by
     // deleting it.
     void addToast(QWidget *toast);
+    // A banner over every other layer. It takes the mouse and places its own
+    // geometry. Removed by deleting it.
+    void addTopBanner(QWidget *banner);
 
     // Back as the mouse back button and Alt+Left ask for it; false when
     // there was nothing to close.
@@ -252,6 +256,7 @@ private:
     QList<QPointer<ModalRoute>> m_routes;
     QList<QPointer<QWidget>> m_messageBars;
     QList<QPointer<QWidget>> m_toasts;
+    QList<QPointer<QWidget>> m_topBanners;
     QList<QPointer<QAbstractAnimation>> m_pageTransitions;
     std::shared_ptr<const PageTransitionsBuilder> m_transitions;
     Durations m_durations;

@@ -17,6 +17,7 @@ public:
     AppTextBlock(QString text, TextStyle style, qreal lineHeight = 0, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
+    const TextStyle &style() const { return m_style; }
     void setText(const QString &text);
     // At most maxLines lines, the last one cut with an ellipsis; 0 for no limit.
     void setMaxLines(int maxLines);

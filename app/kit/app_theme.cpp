@@ -70,7 +70,10 @@ QFont iconFont(qreal pixelSize)
 
 QFont TextStyle::font() const
 {
-    return uiFont(size, weight, letterSpacing);
+    QFont font = uiFont(size, weight, letterSpacing);
+    if (!family.isEmpty())
+        font.setFamilies({family, AppFonts::uiFamily()});
+    return font;
 }
 
 void applyTextStyle(QLabel *label, const TextStyle &style)

@@ -48,6 +48,7 @@ struct TextStyle
     qreal size = 14;
     int weight = QFont::Normal; // 100..900
     qreal letterSpacing = 0;
+    QString family; // empty: the theme's font, which also stands in for a family missing here
 
     QFont font() const;
 };

@@ -32,8 +32,10 @@ const QHash<QString, QChar> &codepoints()
 bool AppFonts::load()
 {
     bool ok = true;
-    for (const char *file : {":/assets/fonts/NotoSansArabicUI-Regular.ttf", ":/assets/fonts/NotoSansArabicUI-Bold.ttf",
-                             ":/assets/fonts/MaterialIconsRound-Regular.ttf"})
+    for (const char *file :
+         {":/assets/fonts/NotoSansArabicUI-Regular.ttf", ":/assets/fonts/NotoSansArabicUI-Bold.ttf",
+          ":/assets/fonts/MaterialIconsRound-Regular.ttf", ":/assets/fonts/Cairo-Bold.ttf",
+          ":/assets/fonts/ReadexPro-Regular.ttf"})
         ok = QFontDatabase::addApplicationFont(QString::fromLatin1(file)) >= 0 && ok;
     QFont font(uiFamily());
     font.setPixelSize(14);
@@ -44,6 +46,16 @@ bool AppFonts::load()
 QString AppFonts::uiFamily()
 {
     return QStringLiteral("Noto Sans Arabic UI");
+}
+
+QString AppFonts::reminderTitleFamily()
+{
+    return QStringLiteral("Cairo");
+}
+
+QString AppFonts::reminderTextFamily()
+{
+    return QStringLiteral("Readex Pro");
 }
 
 QString AppFonts::iconFamily()

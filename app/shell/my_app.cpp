@@ -10,6 +10,7 @@
 #include "splitter/smart_video_splitter_screen.h"
 #include "studio/video_parts_sheet.h"
 #include "backend/analytics_screens.h"
+#include "backend/in_app_reminder_banner.h"
 #include "backend/remote_config_screens.h"
 #include "backend/update_dialog_content.h"
 #include "services/remote_config_manager.h"
@@ -50,6 +51,8 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
         });
     static UpdateDialogScreens updateDialogScreens;
     AppUpdateService::setUpdateDialogPresenter(&updateDialogScreens);
+    static InAppBannerPresenter bannerPresenter;
+    AlertBannerPresenter::install(&bannerPresenter);
     m_home = new HomeScreen;
     m_navigator->push(m_home);
 

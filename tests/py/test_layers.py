@@ -42,8 +42,12 @@ EXCEPTIONS = {
         "the app root installs the blocking screen and the server dialog for the remote configuration",
     ("shell/my_app.cpp", "backend/update_dialog_content.h"):
         "the app root installs the update dialog for the update service",
+    ("shell/my_app.cpp", "backend/in_app_reminder_banner.h"):
+        "the app root installs the top banner for the realtime channel's alerts",
     ("shell/my_app.cpp", "home/home_screen.h"):
         "the app root's home page is the home screen",
+    ("home/home_download_view.cpp", "backend/islamic_reminder_card.h"):
+        "the main download page shows the reminder card",
     ("home", "library/active_download_card.h"):
         "the main download page shows the running download on the current-downloads card",
     ("home", "library/save_link_sheet.h"):
