@@ -1,4 +1,5 @@
 #include "home_download_page_fixture.h"
+#include "range_server.h"
 #include "settings_screen_fixture.h"
 #include "test_support.h"
 
@@ -9,7 +10,6 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 
 namespace {
@@ -75,22 +75,10 @@ class TestSettingsEndToEnd : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_served;
+    RangeServer m_server;
     QTemporaryDir m_roots;
-    QProcess m_server;
-    QString m_base;
     std::unique_ptr<HomeDownloadPageFixture> f;
     std::unique_ptr<ScriptedFolderPicker> m_picker;
-
-    bool makeClip(const QString &name, int seconds)
-    {
-        const TestSupport::ProcessResult made = TestSupport::runProgram(
-            "ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                       QStringLiteral("testsrc=duration=%1:size=320x240:rate=25").arg(seconds), "-f", "lavfi", "-i",
-                       QStringLiteral("sine=duration=%1").arg(seconds), "-c:v", "libx264", "-g", "25", "-pix_fmt",
-                       "yuv420p", "-c:a", "aac", "-shortest", m_served.filePath(name)});
-        return made.exitCode == 0;
-    }
 
     static QList<NormalizedHistoryEntry> history()
     {
@@ -100,23 +88,10 @@ class TestSettingsEndToEnd : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(makeClip("clip.mp4", 3));
-        QVERIFY(makeClip("paused.mp4", 8));
+        QVERIFY(m_server.makeClip("clip.mp4", 3));
+        QVERIFY(m_server.makeClip("paused.mp4", 8));
         qputenv("VELMO_ENGINE_EXE", QDir(TestSupport::sourceDir()).filePath("desktop_engine/velmo_engine").toUtf8());
-        m_server.start("/usr/bin/python3",
-                       {QDir(TestSupport::sourceDir()).filePath("tests/fakes/range_http_server.py"), "--dir",
-                        m_served.path(), "--port", "0", "--throttle-bytes-per-sec", "120000"});
-        QVERIFY(m_server.waitForStarted(10000));
-        QVERIFY(HomeDownloadPageFixture::waitFor([&] { return m_server.canReadLine(); }, 15000));
-        const QByteArray port = m_server.readLine().trimmed();
-        QVERIFY(!port.isEmpty());
-        m_base = QStringLiteral("http://127.0.0.1:%1/").arg(QString::fromLatin1(port));
-    }
-
-    void cleanupTestCase()
-    {
-        m_server.kill();
-        m_server.waitForFinished(5000);
+        QVERIFY(m_server.start(120000));
     }
 
     void init() { m_picker = std::make_unique<ScriptedFolderPicker>(); }
@@ -133,7 +108,7 @@ private slots:
     {
         f = std::make_unique<HomeDownloadPageFixture>();
         const QString oldRoot = f->downloadsRoot();
-        f->state()->setUrlAndDownload(m_base + QStringLiteral("paused.mp4"));
+        f->state()->setUrlAndDownload(m_server.link(QStringLiteral("paused.mp4")));
         QVERIFY(f->tapDialogChild("confirmButton"));
         QVERIFY(HomeDownloadPageFixture::waitFor([&] { return f->fields().progress > 0.1; }, 60000));
         QVERIFY2(f->fields().progress < 0.9, "the download ended before the pause");
@@ -162,7 +137,7 @@ private slots:
         const QString video = QDir(newRoot).filePath("VideoDownloader");
         const QStringList files = QDir(video).entryList({"paused*.mp4"}, QDir::Files);
         QCOMPARE(files.size(), 1);
-        QCOMPARE(digestOf(QDir(video).filePath(files.first())), digestOf(m_served.filePath("paused.mp4")));
+        QCOMPARE(digestOf(QDir(video).filePath(files.first())), digestOf(m_server.filePath("paused.mp4")));
         QVERIFY(partialFilesUnder(oldRoot).isEmpty());
         QVERIFY(partialFilesUnder(newRoot).isEmpty());
         QVERIFY(QDir(QDir(oldRoot).filePath("VideoDownloader")).entryList({"*.mp4"}, QDir::Files).isEmpty());
@@ -172,7 +147,7 @@ private slots:
     void historyComesBackWithTheOldRoot()
     {
         f = std::make_unique<HomeDownloadPageFixture>();
-        const QString link = m_base + QStringLiteral("clip.mp4");
+        const QString link = m_server.link(QStringLiteral("clip.mp4"));
         f->state()->setUrlAndDownload(link);
         QVERIFY(f->tapDialogChild("confirmButton"));
         QVERIFY(HomeDownloadPageFixture::waitFor([&] { return f->finished == 1; }, 60000));

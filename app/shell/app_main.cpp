@@ -49,6 +49,13 @@ void applyAppIdentity()
     std::setlocale(LC_NUMERIC, "C");
 }
 
+void useOffscreenPlatformWithoutDisplay()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 QCoro::Task<StartupResult> velmoMain()
 {
     // The UI binding: names first, so the app-data folder is stable.

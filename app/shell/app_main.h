@@ -17,6 +17,10 @@ struct StartupResult
 // that run the app's services without its window call it themselves.
 void applyAppIdentity();
 
+// For the command-line tools, before QApplication exists: without a display
+// they run on the offscreen platform (the clipboard rows need one).
+void useOffscreenPlatformWithoutDisplay();
+
 // The app's entry point, called by the host once QApplication exists. It
 // brings the services up in their fixed order, then shows the main window.
 QCoro::Task<StartupResult> velmoMain();

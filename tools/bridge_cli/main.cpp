@@ -8,10 +8,7 @@
 
 int main(int argc, char **argv)
 {
-    // The clipboard rows need a platform; without a display use the offscreen one.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenPlatformWithoutDisplay();
     QApplication application(argc, argv);
     applyAppIdentity();
 

@@ -46,9 +46,7 @@ QCoro::Task<> runAndExit(MediaCliRequest request)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenPlatformWithoutDisplay();
     QApplication application(argc, argv);
     applyAppIdentity();
 
