@@ -29,7 +29,8 @@ QCoro::Task<int> clientWorker(int count)
 {
     int ok = 0;
     for (int i = 0; i < count; ++i) {
-        if (co_await SupabaseService::get(g_url))
+        const std::optional<QJsonValue> body = co_await SupabaseService::get(g_url);
+        if (body)
             ++ok;
     }
     co_return ok;

@@ -349,7 +349,8 @@ QCoro::Task<std::optional<QString>> DesktopEngineClient::startEngine()
     }
     const auto left = std::max(std::chrono::milliseconds(0),
                                m_settings.readyWait - std::chrono::milliseconds(clock.elapsed()));
-    if (!co_await Completion::wait(ready, left)) {
+    const bool becameReady = co_await Completion::wait(ready, left);
+    if (!becameReady) {
         // The process is kept: a late ready line still makes it usable.
         co_return QStringLiteral("TimeoutException: ") + kReadyTimeoutMessage;
     }

@@ -152,9 +152,11 @@ QCoro::Task<QString> DesktopFfmpegService::getVideoThumbnail(QString videoPath)
         co_return thumbnailPath;
     const QString input = absolutePath(videoPath);
     // A video shorter than the first seek gives no frame there: try its start.
-    if (co_await makeThumbnail(input, thumbnailPath, QStringLiteral("1.0")))
+    const bool atOneSecond = co_await makeThumbnail(input, thumbnailPath, QStringLiteral("1.0"));
+    if (atOneSecond)
         co_return thumbnailPath;
-    if (co_await makeThumbnail(input, thumbnailPath, QStringLiteral("0.0")))
+    const bool atStart = co_await makeThumbnail(input, thumbnailPath, QStringLiteral("0.0"));
+    if (atStart)
         co_return thumbnailPath;
     co_return QString();
 }
@@ -227,7 +229,8 @@ QCoro::Task<QList<QByteArray>> DesktopFfmpegService::extractTimelineThumbnails(Q
                           QStringLiteral("fps=") + QString::number(rate, 'f', 4) + QStringLiteral(",scale=160:-2"),
                           QStringLiteral("-frames:v"), QString::number(count), QStringLiteral("-q:v"),
                           QStringLiteral("6"), folder.filePath(QStringLiteral("frame_%03d.jpg"))};
-    if (!co_await runFfmpeg(arguments, kFilmstripTimeout))
+    const bool extracted = co_await runFfmpeg(arguments, kFilmstripTimeout);
+    if (!extracted)
         co_return frames; // the folder goes with `folder`
 
     QStringList framePaths;

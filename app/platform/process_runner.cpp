@@ -115,7 +115,8 @@ QCoro::Task<ProcessOutcome> runProcess(QString program, QStringList arguments, s
     if (options.stopAtQuit)
         watchForQuit(process);
     process->start(program, arguments);
-    const bool endedInTime = (co_await std::move(ended)).has_value() || process->state() == QProcess::NotRunning;
+    const auto endSignal = co_await std::move(ended);
+    const bool endedInTime = endSignal.has_value() || process->state() == QProcess::NotRunning;
 
     ProcessOutcome outcome;
     if (!endedInTime) {

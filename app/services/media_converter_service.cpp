@@ -127,7 +127,8 @@ QCoro::Task<bool> cutRange(QString sourcePath, TimeRange range, QString workPath
                           fixedSeconds(range.startSeconds), QStringLiteral("-i"), sourcePath,
                           QStringLiteral("-t"), fixedSeconds(range.length()), QStringLiteral("-c"),
                           QStringLiteral("copy"), workPath};
-    if (co_await MediaConverterService::runFfmpegArguments(arguments) && MediaWorkFiles::isUsable(workPath))
+    const bool copied = co_await MediaConverterService::runFfmpegArguments(arguments);
+    if (copied && MediaWorkFiles::isUsable(workPath))
         co_return true;
     MediaWorkFiles::discard(workPath);
     bool trimmed = false;
@@ -183,13 +184,17 @@ QCoro::Task<QList<CutPart>> cutSegments(SplitProgressCallback onProgress, VideoP
         const QString partPath = folder.partPath(partNumber);
         const QString workPath = MediaWorkFiles::workPathFor(partPath);
         report(onProgress, double(i) / count, partNumber, count);
-        if (!co_await cutRange(sourcePath, range, workPath))
+        const bool cutDone = co_await cutRange(sourcePath, range, workPath);
+        if (!cutDone)
             continue;
         VideoSegmentPart part{partNumber, partPath,
                               label(range.startSeconds) + QStringLiteral(" - ") + label(range.endSeconds),
                               sizeLabelOf(QFileInfo(workPath).size())};
-        if (commitEach && !co_await commitPart(workPath, partPath))
-            continue;
+        if (commitEach) {
+            const bool committed = co_await commitPart(workPath, partPath);
+            if (!committed)
+                continue;
+        }
         cut.append({part, commitEach ? QString() : workPath});
     }
     report(onProgress, 1.0, count, count);
@@ -250,11 +255,13 @@ QCoro::Task<MediaConversionResult> MediaConverterService::convertToMp3(QString s
         QStringList best{QStringLiteral("-y"), QStringLiteral("-i"), source, QStringLiteral("-vn"),
                          QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-q:a"),
                          QStringLiteral("0"), work};
-        if (!co_await runFfmpegArguments(best)) {
+        const bool bestDone = co_await runFfmpegArguments(best);
+        if (!bestDone) {
             MediaWorkFiles::discard(work);
             QStringList constant{QStringLiteral("-y"), QStringLiteral("-i"), source, QStringLiteral("-vn"),
                                  QStringLiteral("-b:a"), QStringLiteral("320k"), work};
-            if (!co_await runFfmpegArguments(constant)) {
+            const bool constantDone = co_await runFfmpegArguments(constant);
+            if (!constantDone) {
                 MediaWorkFiles::discard(work);
                 co_return mp3Failure(QStringLiteral("فشل استخراج وتحويل الصوت"));
             }
@@ -354,7 +361,8 @@ QCoro::Task<VideoSplitResult> MediaConverterService::splitVideoByCustomSegments(
         folder.removePartFiles();
         QList<VideoSegmentPart> parts;
         for (const CutPart &piece : cut) {
-            if (co_await commitPart(piece.workPath, piece.part.path))
+            const bool committed = co_await commitPart(piece.workPath, piece.part.path);
+            if (committed)
                 parts.append(piece.part);
         }
         co_return splitSuccess(folder, parts);
