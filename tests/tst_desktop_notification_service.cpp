@@ -1,76 +1,26 @@
 #include "platform/desktop_notification_service.h"
+#include "fake_notification_server.h"
 #include "test_support.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStringList>
-#include <QVariantMap>
 
+using TestSupport::FakeNotificationServer;
 using TestSupport::ScopedEnv;
-
-// Stands in for the desktop's notification server and keeps what it was sent.
-class FakeNotificationServer : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    struct Received
-    {
-        QString appName;
-        QString summary;
-        QString body;
-    };
-    QList<Received> received;
-
-public slots:
-    uint Notify(const QString &appName, uint, const QString &, const QString &summary, const QString &body,
-                const QStringList &, const QVariantMap &, int)
-    {
-        received.append({appName, summary, body});
-        return uint(received.size());
-    }
-};
 
 class TestDesktopNotificationService : public QObject
 {
     Q_OBJECT
 
-    QProcess m_busDaemon;
-    QString m_address;
     FakeNotificationServer m_server;
     QTemporaryDir m_dir;
     DesktopNotificationService &service = DesktopNotificationService::instance();
 
-    QDBusConnection clientBus() const { return QDBusConnection::connectToBus(m_address, "velmo-test-client"); }
+    QDBusConnection clientBus() const { return m_server.clientBus(); }
 
 private slots:
-    void initTestCase()
-    {
-        const QStringList args{"--session", "--nofork", "--print-address=1",
-                               "--address=unix:tmpdir=" + QDir::tempPath()};
-        m_busDaemon.start("dbus-daemon", args);
-        QVERIFY(m_busDaemon.waitForStarted(10000));
-        for (int tries = 0; !m_busDaemon.canReadLine() && tries < 100; ++tries)
-            m_busDaemon.waitForReadyRead(100);
-        m_address = QString::fromUtf8(m_busDaemon.readLine()).trimmed();
-        QVERIFY(m_address.startsWith("unix:"));
-        QDBusConnection server = QDBusConnection::connectToBus(m_address, "velmo-test-server");
-        QVERIFY(server.isConnected());
-        QVERIFY(server.registerService("org.freedesktop.Notifications"));
-        QVERIFY(server.registerObject("/org/freedesktop/Notifications", &m_server, QDBusConnection::ExportAllSlots));
-    }
-
-    void cleanupTestCase()
-    {
-        QDBusConnection::disconnectFromBus("velmo-test-client");
-        QDBusConnection::disconnectFromBus("velmo-test-server");
-        m_busDaemon.kill();
-        m_busDaemon.waitForFinished(5000);
-    }
+    void initTestCase() { QVERIFY(m_server.isRunning()); }
 
     void init() { m_server.received.clear(); }
 

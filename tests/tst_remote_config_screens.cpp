@@ -2,10 +2,12 @@
 #include "home/home_screen.h"
 #include "kit/app_navigator.h"
 #include "platform/app_paths.h"
+#include "platform/desktop_engine_client.h"
 #include "platform/desktop_storage_service.h"
 #include "services/remote_config_manager.h"
 #include "shell/my_app.h"
 #include "dialog_test_window.h"
+#include "fake_engine_scenario.h"
 #include "local_backend.h"
 #include "test_support.h"
 
@@ -13,6 +15,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QTemporaryDir>
+
+#include <signal.h>
 
 using TestSupport::LocalBackend;
 
@@ -183,11 +187,18 @@ private slots:
         backend.fault({{"method", "GET"}, {"path", "/rest/v1/app_remote_config"}, {"status", 500}});
         backend.adminRaw("PUT", QStringLiteral("files/app_config.json"),
                          QJsonDocument(QJsonObject{{"app_status", "maintenance"}, {"dialog", QJsonObject()}}).toJson());
+        TestSupport::ScopedEnv engineExe("VELMO_ENGINE_EXE", std::nullopt);
+        TestSupport::ScopedEnv scenarioFile("FAKE_ENGINE_SCENARIO", std::nullopt);
+        FakeEngineScenario engine(QJsonObject{});
         MyApp app;
         app.navigator()->setDurations({0, 0, 0});
         app.resize(960, 740);
         const QPointer<QWidget> home = app.navigator()->topPage();
         QVERIFY(qobject_cast<HomeScreen *>(home));
+        // The Telegram page's sign-in check has started the engine.
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.records("request").isEmpty(), 20000);
+        const QList<qint64> pids = engine.startedPids();
+        QCOMPARE(pids.size(), qsizetype(1));
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<RemoteBlockingScreen *>(app.navigator()->topPage()), 30000);
@@ -196,6 +207,10 @@ private slots:
         QTRY_COMPARE(app.navigator()->pages().size(), qsizetype(1));
         // The home screen was disposed, which shut the engine down.
         QTRY_VERIFY_WITH_TIMEOUT(home.isNull(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!DesktopEngineClient::instance().hasProcess(), 20000);
+        QCOMPARE(engine.records("request").last().value("action").toString(), QStringLiteral("shutdown"));
+        QTRY_COMPARE(::kill(pid_t(pids.first()), 0), -1); // ended and reaped
+        QCOMPARE(engine.startedPids(), pids);
     }
 };
 

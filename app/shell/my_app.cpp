@@ -55,6 +55,13 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
     AlertBannerPresenter::install(&bannerPresenter);
     m_home = new HomeScreen;
     m_navigator->push(m_home);
+    // A page that replaces the whole stack (the ban screen, the remote
+    // configuration's blocking screen) disposes of the home screen, which
+    // shuts the download engine down: nothing of the app stays behind it.
+    connect(m_navigator, &AppNavigator::pagesChanged, this, [this] {
+        if (m_home && !m_navigator->pages().contains(m_home))
+            startDetached(m_home->dispose(), "disposing of the replaced home screen");
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
