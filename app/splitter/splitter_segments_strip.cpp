@@ -25,6 +25,7 @@ static_assert(kChipGap > 0);
 // The chip list scrolls sideways only, so the wheel's usual turn moves it too.
 class ChipScrollArea : public QScrollArea
 {
+    Q_OBJECT
 public:
     using QScrollArea::QScrollArea;
 
@@ -37,6 +38,14 @@ protected:
         bar->setValue(bar->value() - delta * bar->singleStep() / 40);
         event->accept();
     }
+};
+// The chips' row: a class of its own, so that a style sheet's background for
+// plain widgets does not fill it.
+class ChipRow : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
 };
 } // namespace
 
@@ -171,7 +180,7 @@ SplitterSegmentsStrip::SplitterSegmentsStrip(QWidget *parent)
                                       SplitterSegmentChip::kHeight, 12, 8},
                                      this))
     , m_list(new ChipScrollArea(this))
-    , m_row(new QWidget)
+    , m_row(new ChipRow)
 {
     setLayoutDirection(Qt::LeftToRight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -187,7 +196,8 @@ SplitterSegmentsStrip::SplitterSegmentsStrip(QWidget *parent)
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setWidgetResizable(false);
-    m_list->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // The page shows through the list and its viewport, whatever an ancestor's style sheet paints.
+    m_list->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget { background: transparent; }"));
     m_list->viewport()->setAutoFillBackground(false);
     m_list->horizontalScrollBar()->setSingleStep(kChipPitch / 3);
     m_list->setWidget(m_row);
@@ -229,3 +239,5 @@ void SplitterSegmentsStrip::build(const Inputs &inputs)
         m_chips.at(i)->setSegment(i, segment, i == selected, thumbnail, tapOf(i));
     }
 }
+
+#include "splitter_segments_strip.moc"

@@ -22,9 +22,13 @@ constexpr int kStepSize = 38;
 constexpr int kPlaySize = 44;
 constexpr int kCentreGap = 14;
 
+// The overlays are classes of their own (not plain QWidgets), so that a
+// style sheet's background for plain widgets never paints over the video.
+
 // The spinner over the video area until the player is ready.
 class SpinnerOverlay : public QWidget
 {
+    Q_OBJECT
 public:
     explicit SpinnerOverlay(QWidget *parent)
         : QWidget(parent)
@@ -58,6 +62,7 @@ private:
 // A tap anywhere on the video plays or pauses.
 class TapLayer : public QWidget
 {
+    Q_OBJECT
 public:
     explicit TapLayer(QWidget *parent)
         : QWidget(parent)
@@ -73,6 +78,7 @@ private:
 // A small rounded label over the video: an optional icon and one line.
 class ViewportBadge : public QWidget
 {
+    Q_OBJECT
 public:
     ViewportBadge(QString icon, QColor fill, QColor border, QWidget *parent)
         : QWidget(parent)
@@ -305,3 +311,5 @@ void SplitterVideoViewport::paintEvent(QPaintEvent *)
     painter.setPen(withOpacity(AppPalette::white, 50));
     SplitterTimeText::drawAtEnd(painter, bar, m_durationText, true);
 }
+
+#include "splitter_video_viewport.moc"
