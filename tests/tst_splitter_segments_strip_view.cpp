@@ -1,4 +1,5 @@
 #include "dialog_test_window.h"
+#include "fake_media_player.h"
 #include "test_support.h"
 
 #include "kit/app_toggle_buttons.h"
@@ -152,13 +153,7 @@ private slots:
     void thePageScrollsTheStripToTheSelection()
     {
         DialogTestWindow window;
-        SmartVideoSplitterScreen::Options options;
-        options.videoPath = QStringLiteral("/nonexistent/clip.mp4");
-        options.initialDurationSeconds = 600;
-        options.capSeconds = 30;
-        startDetached(SmartVideoSplitterScreen::open(window.page, std::move(options)), "the editor under test");
-        DialogTestWindow::settle();
-        auto *page = qobject_cast<SmartVideoSplitterScreen *>(window.nav->topRoute()->content());
+        SmartVideoSplitterScreen *page = openEditor(window);
         QVERIFY(page);
         page->applyInitialGridSplits();
         QCOMPARE(page->segmentsStrip()->chips().size(), qsizetype(20));
@@ -194,6 +189,40 @@ private slots:
         QCOMPARE(page->state().selectedIndex, 18);
         QTest::mouseClick(viewport->forwardStepButton(), Qt::LeftButton);
         QTRY_COMPARE(page->state().playheadSeconds, 570.0);
+    }
+
+    void playbackIntoTheNextPartScrollsTheStrip()
+    {
+        DialogTestWindow window;
+        FakeMediaPlayer *player = nullptr;
+        SmartVideoSplitterScreen *page = openEditor(window, [&player]() -> std::unique_ptr<MediaPlayer> {
+            auto made = std::make_unique<FakeMediaPlayer>(600000);
+            player = made.get();
+            return made;
+        });
+        QVERIFY(page && player);
+        QTRY_VERIFY(page->state().isPlayerReady);
+        page->applyInitialGridSplits();
+        page->setCap(0); // free cutting: playback runs on past the parts' ends
+        QCoro::waitFor(page->togglePlayPause());
+        QVERIFY(page->state().isPlaying);
+        player->runTo(200000);
+        QCOMPARE(page->state().selectedIndex, 6);
+        QTRY_COMPARE(page->stripScrollController()->offset(), 6 * SplitterSegmentsStrip::kChipPitch);
+    }
+
+private:
+    static SmartVideoSplitterScreen *openEditor(DialogTestWindow &window, MediaPlayerFactory factory = {})
+    {
+        SmartVideoSplitterScreen::Options options;
+        options.videoPath = QStringLiteral("/nonexistent/clip.mp4");
+        options.initialDurationSeconds = 600;
+        options.capSeconds = 30;
+        options.playerFactory = std::move(factory);
+        startDetached(SmartVideoSplitterScreen::open(window.page, std::move(options)), "the editor under test");
+        DialogTestWindow::settle();
+        ModalRoute *route = window.nav->topRoute();
+        return route ? qobject_cast<SmartVideoSplitterScreen *>(route->content()) : nullptr;
     }
 };
 
