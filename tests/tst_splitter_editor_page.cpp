@@ -219,6 +219,14 @@ private slots:
         QTest::mouseClick(tiles[4], Qt::LeftButton);
         QCOMPARE(tiles[4]->label(), QStringLiteral("تضمين"));
         QVERIFY(tiles[4]->isHighlighted());
+        // The tile moves into the violet accent over 140 ms.
+        QCOMPARE(tiles[4]->transition().state(), QAbstractAnimation::Running);
+        QCOMPARE(tiles[4]->transition().duration(), 140);
+        QVERIFY(tiles[4]->currentStyle().fillStart != SplitterToolTile::styleFor(true, true).fillStart);
+        QVERIFY(TestSupport::waitForAnimations(tiles[4]));
+        QCOMPARE(tiles[4]->currentStyle().fillStart, SplitterToolTile::styleFor(true, true).fillStart);
+        QCOMPARE(tiles[4]->currentStyle().borderColor, SplitterToolTile::styleFor(true, true).borderColor);
+        QCOMPARE(tiles[4]->currentStyle().weight, int(QFont::Bold));
         QVERIFY(!editor.state().segments.first().included);
 
         editor.page->scrub(0.4, true);

@@ -6,10 +6,14 @@
 #include "platform/desktop_ffmpeg_service.h"
 #include "platform/detached_task.h"
 #include "splitter/smart_video_splitter_screen.h"
+#include "splitter/splitter_safety_config_bar.h"
+#include "splitter/splitter_segments_strip.h"
 #include "splitter/splitter_studio_toolbar.h"
+#include "splitter/splitter_video_viewport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -110,8 +114,19 @@ private slots:
         prepareSegments(page);
         QCOMPARE(page->state().segments.size(), qsizetype(4));
         QCOMPARE(page->toolbar()->tiles().at(4)->label(), QStringLiteral("تضمين"));
+        // The strip shows the four parts with their frames, #2 left out and selected.
+        QTRY_VERIFY_WITH_TIMEOUT(page->segmentsStrip()->chips().at(3)->hasThumbnail(), 30000);
+        const auto chips = page->segmentsStrip()->chips();
+        QCOMPARE(chips.size(), qsizetype(4));
+        QVERIFY(chips[1]->isExcluded() && chips[1]->isSelected());
+        QVERIFY(chips[0]->isVisible() && chips[0]->hasThumbnail());
+        QCOMPARE(chips[3]->lengthText(), QStringLiteral("00:10.0"));
+        QCOMPARE(page->viewport()->partBadgeShown(), QStringLiteral("الجزء 2 (30.0 ث)"));
+        QVERIFY(page->viewport()->isShowingSpinner());
+        QVERIFY(page->segmentsStrip()->geometry().bottom() < page->toolbar()->geometry().top());
+        QVERIFY(page->viewport()->geometry().bottom() < page->segmentsStrip()->geometry().top());
         QVERIFY(TestSupport::saveScreenshot(window.window.get(), screenshotPath("splitter_segments_one_excluded.png"),
-                                            page));
+                                            page->segmentsStrip()));
 
         g_gate = Completion::create();
         startDetached(page->exportCustomSegments(), "the export under test");
@@ -119,7 +134,10 @@ private slots:
         QCOMPARE(page->state().exportPartCount, 3);
         QVERIFY(!page->backButton()->isEnabled());
         QVERIFY(!page->resetButton()->isEnabled());
-        QVERIFY(TestSupport::saveScreenshot(window.window.get(), screenshotPath("splitter_exporting.png"), page));
+        QVERIFY(page->safetyBar()->isShowingExport());
+        QCOMPARE(page->safetyBar()->exportLabel()->text(), QStringLiteral("جاري قص وحفظ الجزء 1 من 3..."));
+        QVERIFY(TestSupport::saveScreenshot(window.window.get(), screenshotPath("splitter_exporting.png"),
+                                            page->safetyBar()));
         std::exchange(g_gate, nullptr)->succeed();
 
         QTRY_VERIFY_WITH_TIMEOUT(opened.answered, 60000);

@@ -1,3 +1,5 @@
+#include "test_support.h"
+
 #include "kit/app_buttons.h"
 #include "kit/app_toggle_buttons.h"
 #include "splitter/smart_video_splitter_state.h"
@@ -7,6 +9,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace {
 // The bar with the editor's answers, rebuilt after each, as the editor does.
@@ -146,6 +149,11 @@ void TstSplitterSafetyConfigBar::modeNames()
     editor.rebuild();
     QCOMPARE(editor.bar.modeToggle()->modeName(), QStringLiteral("تقطيع حر"));
     QCOMPARE(editor.bar.modeToggle()->valueLine(), QStringLiteral("12.3s / مفتوح"));
+    // The colour fades from violet to cyan.
+    QCOMPARE(editor.bar.modeToggle()->transition()->state(), QAbstractAnimation::Running);
+    QCOMPARE(editor.bar.modeToggle()->transition()->duration(), SplitterCapModeToggle::kTransitionMs);
+    QVERIFY(TestSupport::waitForAnimations(&editor.bar));
+    QCOMPARE(editor.bar.modeToggle()->accent(), SplitterCapModeToggle::accentFor(false));
     QVERIFY(editor.bar.modeToggle()->accent() != QColor::fromRgba(AppPalette::lilac));
 }
 

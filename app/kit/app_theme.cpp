@@ -13,10 +13,24 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include <cmath>
+
 QColor withOpacity(QColor colour, qreal percent)
 {
     colour.setAlpha(qBound(0, qRound(255.0 * percent / 100.0), 255));
     return colour;
+}
+
+QColor lerpColor(const QColor &a, const QColor &b, qreal t)
+{
+    auto mix = [t](float x, float y) { return x + (y - x) * float(t); };
+    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
+                            mix(a.alphaF(), b.alphaF()));
+}
+
+int lerpWeight(int a, int b, qreal t)
+{
+    return int(std::lround((a + (b - a) * t) / 100.0)) * 100;
 }
 
 QColor alphaBlend(QColor foreground, QColor background)

@@ -41,6 +41,12 @@ inline QColor withOpacity(QRgb colour, qreal percent) { return withOpacity(QColo
 // foreground composited over background (source-over, integer channels).
 QColor alphaBlend(QColor foreground, QColor background);
 
+// The colour a share t (0..1) of the way from a to b, opacity included: the
+// frames of an animated look.
+QColor lerpColor(const QColor &a, const QColor &b, qreal t);
+// A font weight that share of the way, in the steps of 100 a font offers.
+int lerpWeight(int a, int b, qreal t);
+
 // A text look in logical pixels: sizes may be fractional (10.5, 12.5).
 struct TextStyle
 {

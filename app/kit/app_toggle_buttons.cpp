@@ -9,22 +9,9 @@ using Item = ContentRow::Item;
 
 namespace {
 
-QColor lerpColor(const QColor &a, const QColor &b, qreal t)
-{
-    auto mix = [t](float x, float y) { return x + (y - x) * float(t); };
-    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
-                            mix(a.alphaF(), b.alphaF()));
-}
-
 qreal lerpReal(qreal a, qreal b, qreal t)
 {
     return a + (b - a) * t;
-}
-
-// Weights move in steps of 100, as a font offers them.
-int lerpWeight(int a, int b, qreal t)
-{
-    return int(std::lround(lerpReal(a, b, t) / 100.0)) * 100;
 }
 
 // The transition is the owner's child, so whoever looks for the owner's

@@ -13,7 +13,10 @@
 #include "platform/mpv_player.h"
 #include "platform/test_environment.h"
 #include "splitter/splitter_safety_config_bar.h"
+#include "splitter/splitter_scroll_controller.h"
+#include "splitter/splitter_segments_strip.h"
 #include "splitter/splitter_studio_toolbar.h"
+#include "splitter/splitter_video_viewport.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -77,80 +81,6 @@ void SplitterHeaderButton::paintEvent(QPaintEvent *)
     painter.setPen(enabled ? QColor::fromRgba(AppPalette::white) : withOpacity(AppPalette::white, 24));
     painter.drawText(rect(), Qt::AlignCenter, QString(AppFonts::iconGlyph(m_icon)));
 }
-
-// The spinner over the video area until the player is ready.
-class SplitterSpinnerOverlay : public QWidget
-{
-public:
-    explicit SplitterSpinnerOverlay(QWidget *parent)
-        : QWidget(parent)
-        , m_spinner(new KitSpinner(this))
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    void setRunning(bool running)
-    {
-        m_spinner->setRunning(running);
-        setVisible(running);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(rect(), QColor::fromRgba(AppPalette::black));
-        const QRectF spot(width() / 2.0 - 14, height() / 2.0 - 14, 28, 28);
-        m_spinner->paint(painter, spot, QColor::fromRgba(AppPalette::lilac), 2.5);
-    }
-
-private:
-    KitSpinner *m_spinner;
-};
-
-// The black box where the video shows. The video surface is shown from the
-// start (its render context must exist before the file opens); the spinner
-// covers it until the player is ready.
-class SplitterViewportFrame : public QWidget
-{
-public:
-    explicit SplitterViewportFrame(QWidget *parent)
-        : QWidget(parent)
-        , m_spinner(new SplitterSpinnerOverlay(this))
-    {
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    }
-    void setSurface(QWidget *surface, bool ready)
-    {
-        if (surface && surface != m_surface) {
-            m_surface = surface;
-            surface->setGeometry(rect());
-            surface->show();
-        }
-        m_spinner->setRunning(!ready);
-        m_spinner->raise();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        if (m_surface)
-            m_surface->setGeometry(rect());
-        m_spinner->setGeometry(rect());
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath box;
-        box.addRoundedRect(QRectF(rect()), 14, 14);
-        painter.fillPath(box, QColor::fromRgba(AppPalette::black));
-    }
-
-private:
-    QPointer<QWidget> m_surface;
-    SplitterSpinnerOverlay *m_spinner;
-};
 
 void SmartVideoSplitterScreen::setPartsSheetPresenter(PartsSheetPresenter presenter)
 {
@@ -222,8 +152,12 @@ SmartVideoSplitterScreen::SmartVideoSplitterScreen(Options options, QWidget *par
     m_safetyBar = new SplitterSafetyConfigBar(this);
     column->addWidget(m_safetyBar);
 
-    m_viewport = new SplitterViewportFrame(this);
+    m_viewport = new SplitterVideoViewport(this);
     column->addWidget(m_viewport, 1);
+
+    m_stripScrollController = new SplitterScrollController(this);
+    m_segmentsStrip = new SplitterSegmentsStrip(this);
+    column->addWidget(m_segmentsStrip);
 
     m_toolbar = new SplitterStudioToolbar(this);
     column->addWidget(m_toolbar);
@@ -353,8 +287,11 @@ void SmartVideoSplitterScreen::onVideoTick()
         return;
     s.playheadSeconds = std::clamp(p, 0.0, s.durationSeconds);
     s.isPlaying = playing;
+    const bool selectionChanged = i != s.selectedIndex;
     s.selectedIndex = i;
     applyState();
+    if (selectionChanged)
+        scrollPartsStripToSelected();
 }
 
 QCoro::Task<> SmartVideoSplitterScreen::seekTo(double seconds, bool enforceSafetyClamp, bool syncTimeline)
@@ -364,8 +301,11 @@ QCoro::Task<> SmartVideoSplitterScreen::seekTo(double seconds, bool enforceSafet
     m_state.capStopSuppressed = m_state.isPreviewingSegment = m_state.isPreviewingTail = false;
     m_state.previewStopAt.reset();
     m_state.playheadSeconds = t;
+    const int before = m_state.selectedIndex;
     m_state.selectedIndex = m_state.findSegmentIndexForTime(t);
     applyState();
+    if (m_state.selectedIndex != before)
+        scrollPartsStripToSelected();
     if (m_player && m_state.isPlayerReady)
         co_await m_player->seek(ms(t));
 }
@@ -384,6 +324,7 @@ void SmartVideoSplitterScreen::selectPartByIndex(int index)
     m_state.isPlaying = false;
     applyState();
     startDetached(seekTo(m_state.segments.at(index).startSeconds), "a segment selection");
+    scrollPartsStripToSelected();
 }
 
 QCoro::Task<> SmartVideoSplitterScreen::stepPlayheadByTenth(double deltaSeconds)
@@ -691,6 +632,18 @@ void SmartVideoSplitterScreen::seekWithoutWaiting(double seconds)
         startDetached(m_player->seek(ms(seconds)), "a seek of the splitter's player");
 }
 
+void SmartVideoSplitterScreen::scrollPartsStripToSelected()
+{
+    // After the next frame, when the strip has laid out the chips it was just given.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_stripScrollController->isAttached())
+            return;
+        const int target = m_state.selectedIndex * SplitterSegmentsStrip::kChipPitch;
+        m_stripScrollController->animateTo(std::clamp(target, 0, m_stripScrollController->maxOffset()), 200,
+                                           QEasingCurve::OutCubic);
+    });
+}
+
 bool SmartVideoSplitterScreen::isShown() const
 {
     const ModalRoute *route = ModalRoute::of(this);
@@ -753,7 +706,27 @@ void SmartVideoSplitterScreen::applyState()
     safety.includedCount = m_state.includedCount();
     safety.onExport = [this] { startDetached(exportCustomSegments(), "the export"); };
     m_safetyBar->build(std::move(safety));
-    m_viewport->setSurface(m_videoSurface, m_state.isPlayerReady);
+
+    SplitterVideoViewport::Inputs view;
+    view.videoSurface = m_videoSurface;
+    view.isPlayerReady = m_state.isPlayerReady;
+    view.isPlaying = m_state.isPlaying;
+    view.isPreviewingTail = m_state.isPreviewingTail;
+    view.segment = m_state.selectedSegment();
+    view.selectedIndex = m_state.selectedSegmentIndex();
+    view.playheadSeconds = m_state.playheadSeconds;
+    view.durationSeconds = m_state.durationSeconds;
+    view.onTogglePlay = [this] { startDetached(togglePlayPause(), "play or pause"); };
+    view.onStepPlayhead = [this](double delta) { startDetached(stepPlayheadByTenth(delta), "a tenth step"); };
+    m_viewport->build(view);
+
+    SplitterSegmentsStrip::Inputs strip;
+    strip.scrollController = m_stripScrollController;
+    strip.segments = m_state.segments;
+    strip.selectedIndex = m_state.selectedSegmentIndex();
+    strip.thumbnailForTime = [this](double seconds) { return thumbnailForTime(seconds); };
+    strip.onSegmentTap = [this](int index) { selectPartByIndex(index); };
+    m_segmentsStrip->build(strip);
     emit stateChanged();
 }
 

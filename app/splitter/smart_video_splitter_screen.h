@@ -15,8 +15,10 @@
 class AppNavigator;
 class TapSurface;
 class SplitterSafetyConfigBar;
+class SplitterScrollController;
+class SplitterSegmentsStrip;
 class SplitterStudioToolbar;
-class SplitterViewportFrame;
+class SplitterVideoViewport;
 
 // A 36 px circle with an icon in the editor's header; dimmed and deaf
 // without a handler.
@@ -82,6 +84,9 @@ public:
     QWidget *videoSurface() const { return m_videoSurface; }
     SplitterSafetyConfigBar *safetyBar() const { return m_safetyBar; }
     SplitterStudioToolbar *toolbar() const { return m_toolbar; }
+    SplitterVideoViewport *viewport() const { return m_viewport; }
+    SplitterSegmentsStrip *segmentsStrip() const { return m_segmentsStrip; }
+    SplitterScrollController *stripScrollController() const { return m_stripScrollController; }
     SplitterHeaderButton *backButton() const { return m_backButton; }
     SplitterHeaderButton *resetButton() const { return m_resetButton; }
 
@@ -127,6 +132,7 @@ private:
     void onVideoTick();
     void pauseWithoutWaiting();
     void seekWithoutWaiting(double seconds);
+    void scrollPartsStripToSelected();
     bool isShown() const;
     void close(std::optional<VideoSplitResult> result);
     void showInfoToast(const QString &message, const QString &icon);
@@ -140,7 +146,9 @@ private:
     SplitterHeaderButton *m_backButton;
     SplitterHeaderButton *m_resetButton;
     SplitterSafetyConfigBar *m_safetyBar;
-    SplitterViewportFrame *m_viewport;
+    SplitterVideoViewport *m_viewport;
+    SplitterScrollController *m_stripScrollController;
+    SplitterSegmentsStrip *m_segmentsStrip;
     SplitterStudioToolbar *m_toolbar;
     QPointer<QWidget> m_watchedWindow;
 };

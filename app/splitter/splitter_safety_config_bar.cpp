@@ -4,6 +4,7 @@
 #include "kit/app_theme.h"
 #include "kit/tap_surface.h"
 #include "platform/app_fonts.h"
+#include "splitter/splitter_time_text.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -15,6 +16,7 @@
 #include <QProgressBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -26,29 +28,41 @@ void clearKeyboardFocus()
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
 }
-
-// The width of a text whatever its digits, so a changing number does not
-// make its neighbours shift (the font cannot be asked for tabular figures).
-qreal steadyWidth(const QFontMetricsF &metrics, QString text)
-{
-    for (QChar &c : text) {
-        if (c.isDigit())
-            c = QLatin1Char('0');
-    }
-    return metrics.horizontalAdvance(text) + 2;
-}
 } // namespace
 
 SplitterCapModeToggle::SplitterCapModeToggle(QWidget *parent)
     : QWidget(parent)
     , m_tap(new TapSurface(this))
+    , m_colour(accentFor(false))
+    , m_fade(new QVariantAnimation(this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(44);
+    m_fade->setDuration(kTransitionMs);
+    m_fade->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_colour = value.value<QColor>();
+        update();
+    });
+}
+
+QColor SplitterCapModeToggle::accentFor(bool capped)
+{
+    return QColor::fromRgba(capped ? AppPalette::lilac : kFreeCyan);
 }
 
 void SplitterCapModeToggle::setMode(bool capped, QString valueLine, std::function<void()> onTap)
 {
+    // The first mode is shown as it is: the page does not open on a fade.
+    if (!m_hasMode) {
+        m_colour = accentFor(capped);
+    } else if (capped != m_capped) {
+        m_fade->stop();
+        m_fade->setStartValue(m_colour);
+        m_fade->setEndValue(accentFor(capped));
+        m_fade->start();
+    }
+    m_hasMode = true;
     m_capped = capped;
     m_valueLine = std::move(valueLine);
     m_tap->setOnTap(std::move(onTap));
@@ -62,7 +76,7 @@ QString SplitterCapModeToggle::modeName() const
 
 QColor SplitterCapModeToggle::accent() const
 {
-    return QColor::fromRgba(m_capped ? AppPalette::lilac : kFreeCyan);
+    return m_colour;
 }
 
 void SplitterCapModeToggle::paintEvent(QPaintEvent *)
@@ -108,7 +122,7 @@ void SplitterCapModeToggle::paintEvent(QPaintEvent *)
     valueFont.setPixelSize(11);
     valueFont.setWeight(QFont::DemiBold);
     const QFontMetricsF valueMetrics(valueFont);
-    const qreal valueWidth = steadyWidth(valueMetrics, m_valueLine);
+    const qreal valueWidth = SplitterTimeText::steadyWidth(valueMetrics, m_valueLine);
     painter.setFont(valueFont);
     painter.setPen(colour);
     painter.setLayoutDirection(Qt::LeftToRight);

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QStackedLayout;
+class QVariantAnimation;
 class TapSurface;
 
 // The mode toggle of the safety bar: free cutting in cyan, capped in violet,
@@ -23,13 +24,19 @@ class SplitterCapModeToggle : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int kTransitionMs = 180;
+
     explicit SplitterCapModeToggle(QWidget *parent = nullptr);
+    // A change of mode fades the colour into the new one.
     void setMode(bool capped, QString valueLine, std::function<void()> onTap);
 
     bool isCapped() const { return m_capped; }
     QString modeName() const;
     QString valueLine() const { return m_valueLine; }
+    // The colour drawn now (between the two while fading).
     QColor accent() const;
+    static QColor accentFor(bool capped);
+    QVariantAnimation *transition() const { return m_fade; }
 
     QSize sizeHint() const override { return {170, 44}; }
 
@@ -38,8 +45,11 @@ protected:
 
 private:
     TapSurface *m_tap;
+    bool m_hasMode = false;
     bool m_capped = false;
     QString m_valueLine;
+    QColor m_colour;
+    QVariantAnimation *m_fade;
 };
 
 // The safety cap of the selected part and the save button, or the export's

@@ -9,31 +9,71 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 SplitterToolTile::Style SplitterToolTile::styleFor(bool enabled, bool highlighted)
 {
     if (!enabled)
         return {withOpacity(AppPalette::white, 3), withOpacity(AppPalette::white, 3), withOpacity(AppPalette::white, 8), 1,
-                withOpacity(AppPalette::white, 24), QFont::Medium, false};
+                withOpacity(AppPalette::white, 24), QFont::Medium, 0};
     if (highlighted)
         return {QColor::fromRgba(0xFF351B52), QColor::fromRgba(0xFF221035), withOpacity(AppPalette::lilac, 75), 1.2,
-                QColor::fromRgba(AppPalette::white), QFont::Bold, true};
+                QColor::fromRgba(AppPalette::white), QFont::Bold, 1};
     return {withOpacity(AppPalette::white, 6), withOpacity(AppPalette::white, 4), withOpacity(AppPalette::white, 14), 1,
-            QColor::fromRgba(AppPalette::optionText), QFont::Medium, false};
+            QColor::fromRgba(AppPalette::optionText), QFont::Medium, 0};
+}
+
+SplitterToolTile::Style SplitterToolTile::lerp(const Style &from, const Style &to, qreal t)
+{
+    return {lerpColor(from.fillStart, to.fillStart, t),
+            lerpColor(from.fillEnd, to.fillEnd, t),
+            lerpColor(from.borderColor, to.borderColor, t),
+            std::lerp(from.borderWidth, to.borderWidth, t),
+            lerpColor(from.content, to.content, t),
+            lerpWeight(from.weight, to.weight, t),
+            std::lerp(from.glowOpacity, to.glowOpacity, t)};
 }
 
 SplitterToolTile::SplitterToolTile(QWidget *parent)
     : QWidget(parent)
     , m_tap(new TapSurface(this))
+    , m_current(styleFor(false, false))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A child of the tile, so whoever looks for the tile's running animations finds it.
+    m_transition.setParent(this);
+    m_transition.setStartValue(0.0);
+    m_transition.setEndValue(1.0);
+    m_transition.setDuration(kTransitionMs);
+    connect(&m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_current = lerp(m_from, target(), value.toReal());
+        update();
+    });
+}
+
+SplitterToolTile::Style SplitterToolTile::target() const
+{
+    return styleFor(isEnabled(), m_highlighted);
 }
 
 void SplitterToolTile::setTool(QString icon, QString label, std::function<void()> onTap, bool isHighlighted)
 {
+    const bool wasEnabled = isEnabled();
+    const bool wasHighlighted = m_highlighted;
     m_icon = std::move(icon);
     m_label = std::move(label);
     m_highlighted = isHighlighted;
     m_tap->setOnTap(std::move(onTap));
+    const bool changed = wasEnabled != isEnabled() || wasHighlighted != m_highlighted;
+    // The first tool is shown in its look: the page does not open on a fade.
+    if (m_hasTool && changed) {
+        m_from = m_current;
+        m_transition.stop();
+        m_transition.start();
+    } else if (m_transition.state() != QAbstractAnimation::Running) {
+        m_current = target();
+    }
+    m_hasTool = true;
     update();
 }
 
@@ -44,17 +84,17 @@ bool SplitterToolTile::isEnabled() const
 
 void SplitterToolTile::paintEvent(QPaintEvent *)
 {
-    const Style style = styleFor(isEnabled(), m_highlighted);
+    const Style &style = m_current;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     QPainterPath shape;
     shape.addRoundedRect(box, 12, 12);
-    if (style.glow) {
+    if (style.glowOpacity > 0) {
         for (int i = 3; i >= 1; --i) {
             QPainterPath halo;
             halo.addRoundedRect(box.adjusted(-i, -i, i, i), 12 + i, 12 + i);
-            painter.fillPath(halo, withOpacity(AppPalette::violet, 6));
+            painter.fillPath(halo, withOpacity(AppPalette::violet, 6 * style.glowOpacity));
         }
     }
     QLinearGradient fill(box.topLeft(), box.bottomRight());
