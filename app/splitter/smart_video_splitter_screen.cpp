@@ -155,6 +155,10 @@ SmartVideoSplitterScreen::SmartVideoSplitterScreen(Options options, QWidget *par
     m_viewport = new SplitterVideoViewport(this);
     column->addWidget(m_viewport, 1);
 
+    m_timelineScrollController = new TimelineScrollController(this);
+    m_timeline = new SplitterMovingTimeline(this);
+    column->addWidget(m_timeline);
+
     m_stripScrollController = new SplitterScrollController(this);
     m_segmentsStrip = new SplitterSegmentsStrip(this);
     column->addWidget(m_segmentsStrip);
@@ -264,6 +268,7 @@ void SmartVideoSplitterScreen::onVideoTick()
         s.playheadSeconds = stop;
         s.previewStopAt.reset();
         applyState();
+        syncTimelineToPlayhead();
         return;
     }
 
@@ -278,6 +283,7 @@ void SmartVideoSplitterScreen::onVideoTick()
             s.playheadSeconds = *limit;
             s.selectedIndex = i;
             applyState();
+            syncTimelineToPlayhead();
             showInfoToast(s.capStopToast(), QStringLiteral("shield"));
             return;
         }
@@ -292,11 +298,12 @@ void SmartVideoSplitterScreen::onVideoTick()
     applyState();
     if (selectionChanged)
         scrollPartsStripToSelected();
+    if (playing)
+        syncTimelineToPlayhead();
 }
 
 QCoro::Task<> SmartVideoSplitterScreen::seekTo(double seconds, bool enforceSafetyClamp, bool syncTimeline)
 {
-    Q_UNUSED(syncTimeline) // the moving timeline follows the playhead when it is in place
     const double t = m_state.clampedSeekTarget(seconds, enforceSafetyClamp);
     m_state.capStopSuppressed = m_state.isPreviewingSegment = m_state.isPreviewingTail = false;
     m_state.previewStopAt.reset();
@@ -306,6 +313,8 @@ QCoro::Task<> SmartVideoSplitterScreen::seekTo(double seconds, bool enforceSafet
     applyState();
     if (m_state.selectedIndex != before)
         scrollPartsStripToSelected();
+    if (syncTimeline)
+        syncTimelineToPlayhead();
     if (m_player && m_state.isPlayerReady)
         co_await m_player->seek(ms(t));
 }
@@ -413,6 +422,7 @@ QCoro::Task<> SmartVideoSplitterScreen::preview(bool tail)
     m_state.playheadSeconds = start;
     m_state.isPlaying = true;
     applyState();
+    syncTimelineToPlayhead();
 }
 
 void SmartVideoSplitterScreen::userScrollStart()
@@ -422,6 +432,24 @@ void SmartVideoSplitterScreen::userScrollStart()
     pauseWithoutWaiting();
     m_state.isPlaying = false;
     applyState();
+}
+
+void SmartVideoSplitterScreen::changeZoom(double zoom)
+{
+    m_state.zoom = zoom;
+    applyState();
+    QTimer::singleShot(0, this, [this] { syncTimelineToPlayhead(); });
+}
+
+void SmartVideoSplitterScreen::syncTimelineToPlayhead()
+{
+    TimelineScrollController *scroll = m_timelineScrollController;
+    if (!scroll->isAttached() || !(m_state.durationSeconds > 0))
+        return;
+    const double target = std::clamp(m_state.playheadSeconds / m_state.durationSeconds * m_state.timelineTrackWidth(),
+                                     0.0, scroll->maxOffset());
+    if (std::abs(scroll->offset() - target) >= 0.5)
+        scroll->jumpTo(target);
 }
 
 void SmartVideoSplitterScreen::splitAtPlayhead()
@@ -727,6 +755,24 @@ void SmartVideoSplitterScreen::applyState()
     strip.thumbnailForTime = [this](double seconds) { return thumbnailForTime(seconds); };
     strip.onSegmentTap = [this](int index) { selectPartByIndex(index); };
     m_segmentsStrip->build(strip);
+
+    SplitterMovingTimeline::Inputs timeline;
+    timeline.scrollController = m_timelineScrollController;
+    timeline.durationSeconds = m_state.durationSeconds;
+    timeline.playheadSeconds = m_state.playheadSeconds;
+    timeline.zoom = m_state.zoom;
+    timeline.trackWidth = m_state.timelineTrackWidth();
+    timeline.isPlaying = m_state.isPlaying;
+    timeline.thumbnails = m_state.thumbnails;
+    timeline.segments = m_state.segments;
+    timeline.selectedIndex = m_state.selectedIndex;
+    timeline.safetyCapSeconds = m_state.safetyCapSeconds;
+    timeline.onZoomChanged = [this](double zoom) { changeZoom(zoom); };
+    timeline.onScrub = [this](double seconds, bool syncTimeline) { scrub(seconds, syncTimeline); };
+    timeline.onSegmentTap = [this](int index) { selectPartByIndex(index); };
+    timeline.onBoundaryDrag = [this](int boundary, double delta) { dragBoundary(boundary, delta); };
+    timeline.onUserScrollStart = [this] { userScrollStart(); };
+    m_timeline->build(std::move(timeline));
     emit stateChanged();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/media_player.h"
 #include "services/media_converter_service.h"
 #include "splitter/smart_video_splitter_state.h"
+#include "splitter/splitter_moving_timeline.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -87,6 +88,8 @@ public:
     SplitterVideoViewport *viewport() const { return m_viewport; }
     SplitterSegmentsStrip *segmentsStrip() const { return m_segmentsStrip; }
     SplitterScrollController *stripScrollController() const { return m_stripScrollController; }
+    SplitterMovingTimeline *timeline() const { return m_timeline; }
+    TimelineScrollController *timelineScrollController() const { return m_timelineScrollController; }
     SplitterHeaderButton *backButton() const { return m_backButton; }
     SplitterHeaderButton *resetButton() const { return m_resetButton; }
 
@@ -112,6 +115,9 @@ public:
     QCoro::Task<> playSelectedSegmentOnly();
     QCoro::Task<> previewLast3SecondsOfSelectedSegment();
     void userScrollStart();
+    // The pinch's new zoom; the track follows the playhead after the next frame.
+    void changeZoom(double zoom);
+    void syncTimelineToPlayhead();
     std::optional<QByteArray> thumbnailForTime(double seconds) const;
 
 signals:
@@ -149,6 +155,8 @@ private:
     SplitterVideoViewport *m_viewport;
     SplitterScrollController *m_stripScrollController;
     SplitterSegmentsStrip *m_segmentsStrip;
+    TimelineScrollController *m_timelineScrollController;
+    SplitterMovingTimeline *m_timeline;
     SplitterStudioToolbar *m_toolbar;
     QPointer<QWidget> m_watchedWindow;
 };

@@ -29,6 +29,11 @@ int SmartVideoSplitterScreenState::includedCount() const
     return int(std::count_if(segments.begin(), segments.end(), [](const auto &s) { return s.included; }));
 }
 
+double SmartVideoSplitterScreenState::timelineTrackWidth() const
+{
+    return std::max(240.0, 340 * zoom * 1.35);
+}
+
 int SmartVideoSplitterScreenState::findSegmentIndexForTime(double seconds) const
 {
     const qint64 t = ms(seconds);

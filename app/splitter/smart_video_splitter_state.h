@@ -46,6 +46,8 @@ struct SmartVideoSplitterScreenState
     const EditableVideoSegment &selectedSegment() const { return segments.at(selectedSegmentIndex()); }
     int includedCount() const;
     int findSegmentIndexForTime(double seconds) const;
+    // Pixels the whole video takes on the moving timeline at this zoom.
+    double timelineTrackWidth() const;
 
     // A duration the player read after opening (whole milliseconds, from 1).
     void adoptOpenedDuration(qint64 durationMs);
