@@ -84,6 +84,10 @@ std::vector<double> drag(QWidget *target, QPoint from, int moves, int step)
     QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(target, &press);
+    // Past the drag distance first: moves within it move nothing.
+    at.rx() += step * QApplication::startDragDistance();
+    QMouseEvent start(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &start);
     QCoreApplication::processEvents();
     for (int i = 0; i < moves; ++i) {
         at.rx() += step;
@@ -176,7 +180,7 @@ int main(int argc, char **argv)
         waitUntil([] { return false; }, 200);
         // Leftwards, so later times come under the playhead; at zoom 1 the
         // track is 459 px long, so the moves stay within it.
-        const int moves = 400;
+        const int moves = 420;
         const int step = zoom > 1 ? -2 : -1;
         drag(timeline, centre, 20, step); // warm
         QCoro::waitFor(page.seekTo(0));

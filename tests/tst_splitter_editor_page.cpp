@@ -100,7 +100,8 @@ private slots:
         QCOMPARE(editor.state().playheadSeconds, 10.0); // on tenths: 9.95 rounds to 10.0
         player->seeks.clear();
         editor.run(editor.page->togglePlayPause());
-        QCOMPARE(player->seeks, QList<qint64>{0});
+        // The paused timeline's jump to 0 comes back as a scrub to 0.
+        QCOMPARE(player->seeks, (QList<qint64>{0, 0}));
         QVERIFY(editor.state().isPlaying);
         QCOMPARE(editor.state().playheadSeconds, 0.0);
     }

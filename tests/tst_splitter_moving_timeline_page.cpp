@@ -196,6 +196,16 @@ private slots:
         QVERIFY(strip.zooms.isEmpty());
         QTest::touchEvent(strip.timeline, touch).release(0, {200, 40}).release(1, {420, 40});
         QVERIFY(strip.timeline->state().activePointers.isEmpty());
+        QVERIFY(strip.scrubs.isEmpty()); // two fingers down: the guard held
+
+        // One finger drags the track as the mouse does.
+        QTest::touchEvent(strip.timeline, touch).press(0, {300, 40});
+        for (int x = 290; x >= 240; x -= 10)
+            QTest::touchEvent(strip.timeline, touch).move(0, {x, 40});
+        QTest::touchEvent(strip.timeline, touch).release(0, {240, 40});
+        QCOMPARE(strip.scroll.offset(), 60.0);
+        QCOMPARE(strip.scrollStarts, 1);
+        QCOMPARE(strip.scrubs.last(), 60.0 / strip.inputs.trackWidth * 60);
     }
 
     void pinchHoldsTheAnchorAndGuardsScrubs()

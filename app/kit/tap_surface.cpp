@@ -54,6 +54,9 @@ TapSurface::TapSurface(QWidget *owner, std::function<void()> onTap)
 
 void TapSurface::setOnTap(std::function<void()> onTap)
 {
+    // Owners hand their handler over on every rebuild; only a change of
+    // enabled state changes the look.
+    const bool wasEnabled = isEnabled();
     m_onTap = std::move(onTap);
     if (!m_owner)
         return;
@@ -69,7 +72,8 @@ void TapSurface::setOnTap(std::function<void()> onTap)
         m_grow.stop();
         m_fade.stop();
     }
-    m_owner->update();
+    if (wasEnabled != isEnabled())
+        m_owner->update();
 }
 
 void TapSurface::setInk(InkTheme ink)

@@ -55,8 +55,10 @@ SplitterHeaderButton::SplitterHeaderButton(QString icon, QWidget *parent)
 
 void SplitterHeaderButton::setOnTap(std::function<void()> onTap)
 {
+    const bool changed = bool(onTap) != m_tap->isEnabled();
     m_tap->setOnTap(std::move(onTap));
-    update();
+    if (changed)
+        update();
 }
 
 bool SplitterHeaderButton::isEnabled() const

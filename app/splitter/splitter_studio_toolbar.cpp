@@ -60,6 +60,8 @@ void SplitterToolTile::setTool(QString icon, QString label, std::function<void()
 {
     const bool wasEnabled = isEnabled();
     const bool wasHighlighted = m_highlighted;
+    // The editor hands the tools over on every change: repaint only a new look.
+    const bool textChanged = icon != m_icon || label != m_label;
     m_icon = std::move(icon);
     m_label = std::move(label);
     m_highlighted = isHighlighted;
@@ -73,8 +75,10 @@ void SplitterToolTile::setTool(QString icon, QString label, std::function<void()
     } else if (m_transition.state() != QAbstractAnimation::Running) {
         m_current = target();
     }
+    const bool first = !m_hasTool;
     m_hasTool = true;
-    update();
+    if (first || changed || textChanged)
+        update();
 }
 
 bool SplitterToolTile::isEnabled() const
