@@ -628,7 +628,9 @@ void SplitterMovingTimeline::mouseMoveEvent(QMouseEvent *event)
     if (event->source() != Qt::MouseEventNotSynthesized)
         return;
     if (!(event->buttons() & Qt::LeftButton)) {
-        setCursor(handleAt(event->position()) >= 0 ? Qt::SizeHorCursor : Qt::ArrowCursor);
+        const Qt::CursorShape shape = handleAt(event->position()) >= 0 ? Qt::SizeHorCursor : Qt::ArrowCursor;
+        if (cursor().shape() != shape)
+            setCursor(shape);
         return;
     }
     if (!m_dragTouchId)
