@@ -1,4 +1,5 @@
 #include "local_backend.h"
+#include "recording_shell.h"
 #include "platform/app_paths.h"
 #include "services/app_update_service.h"
 #include "services/update_package_download.h"
@@ -119,6 +120,25 @@ private slots:
         QCOMPARE(backend.adminRaw("PUT", "files/files/setup.exe", QByteArray(4096, 'x')).status, 201);
         QVERIFY(runDownload(backend.baseUrl() + "/files/setup.exe").startsWith(prefix));
         QVERIFY(updateFolderIsEmpty());
+    }
+
+    // The stand-in, like many servers, labels a .tar.gz as gzip-encoded: the
+    // package still arrives as stored, not unpacked, and is handed on.
+    void aGzipLabelledPackageArrivesAsStored()
+    {
+        RecordingShell shell;
+        TestSupport::LocalBackend backend;
+        QVERIFY(backend.isRunning());
+        QByteArray package(300000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < package.size(); ++i)
+            package[i] = char((i * 7919) >> 3);
+        QCOMPARE(backend.adminRaw("PUT", "files/files/p.tar.gz", package).status, 201);
+        QCOMPARE(runDownload(backend.baseUrl() + "/files/p.tar.gz"), QString("completed"));
+        QFile file(QDir(QCoro::waitFor(AppPaths::getUpdateTempDir())).filePath("velmo_media_update.tar.gz"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == package);
+        QCOMPARE(shell.calls.size(), 1);
+        QFile::remove(file.fileName());
     }
 
     // A body that ends early or stops coming fails after some of it was

@@ -183,6 +183,9 @@ QCoro::Task<> AppUpdateService::downloadAndInstallUpdate(QString url, QString ve
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
         request.setTransferTimeout(0);
+        // The package as stored: a server that labels a .tar.gz as gzip-encoded
+        // must not have it unpacked on the way (set by hand, Qt decodes nothing).
+        request.setRawHeader("Accept-Encoding", "identity");
         QNetworkReply *reply = downloadManager()->get(request);
         const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) {
             r->disconnect();
