@@ -58,6 +58,8 @@ QCoro::Task<double> throughService(QString url, qint64 size)
     }
     std::printf("    service: %lld progress calls (%.0f KiB each)\n", static_cast<long long>(calls),
                 size / 1024.0 / std::max<qint64>(calls, 1));
+    // Removed as curl's copy is, so neither run pays for the other's writeback.
+    QFile::remove(QDir(co_await AppPaths::getUpdateTempDir()).filePath(AppUpdateService::resolveUpdateFileName(url)));
     co_return seconds;
 }
 

@@ -187,6 +187,10 @@ QCoro::Task<> AppUpdateService::downloadAndInstallUpdate(QString url, QString ve
         // must not have it unpacked on the way (set by hand, Qt decodes nothing).
         request.setRawHeader("Accept-Encoding", "identity");
         QNetworkReply *reply = downloadManager()->get(request);
+        // A bounded buffer keeps the body streaming in chunks of at most this
+        // size; unbounded, a fast server piles up tens of MiB between two
+        // reads, which costs memory and halves the throughput.
+        reply->setReadBufferSize(1 << 20);
         const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) {
             r->disconnect();
             r->abort();
