@@ -64,6 +64,10 @@ private slots:
         QTest::newRow("query and case") << "https://h.example/d/Setup.EXE?x=1.zip" << "velmo_media_update.exe";
         QTest::newRow("tar.gz before zip default") << "https://h.example/p.tar.gz" << "velmo_media_update.tar.gz";
         QTest::newRow("appimage") << "https://h.example/p.AppImage" << "velmo_media_update.AppImage";
+        QTest::newRow("tgz") << "https://h.example/p.tgz" << "velmo_media_update.tgz";
+        QTest::newRow("msi") << "https://h.example/p.MSI" << "velmo_media_update.msi";
+        QTest::newRow("deb") << "https://h.example/p.deb" << "velmo_media_update.deb";
+        QTest::newRow("apk") << "https://h.example/p.apk" << "velmo_media_update.apk";
         QTest::newRow("no path") << "https://h.example" << "velmo_media_update.zip";
         QTest::newRow("other") << "https://h.example/p.bin" << "velmo_media_update.zip";
     }
@@ -141,6 +145,26 @@ private slots:
         QFile::remove(file.fileName());
     }
 
+    // Every hop must be safe: a redirect to plain http off this machine is
+    // refused before anything is fetched from it; one that stays safe is followed.
+    void redirectsAreFollowedOnlyWhenSafe()
+    {
+        RecordingShell shell;
+        TestSupport::LocalBackend backend;
+        QVERIFY(backend.isRunning());
+        const QJsonArray entries{QJsonObject{{"name", "p/f"}, {"text", "x"}}};
+        QCOMPARE(backend.adminRaw("PUT", "files/files/p.zip", TestSupport::makeZipArchive(entries)).status, 201);
+        backend.fault({{"path", "/files/away.zip"}, {"status", 302},
+                       {"headers", QJsonObject{{"Location", "http://updates.example/p.zip"}}}});
+        QCOMPARE(runDownload(backend.baseUrl() + "/files/away.zip"),
+                 QString("حدث خطأ أثناء تنزيل التحديث: تمت إعادة التوجيه إلى رابط غير آمن"));
+        backend.fault({{"path", "/files/moved.zip"}, {"status", 302},
+                       {"headers", QJsonObject{{"Location", backend.baseUrl() + "/files/p.zip"}}}});
+        QCOMPARE(runDownload(backend.baseUrl() + "/files/moved.zip"), QString("completed"));
+        QCOMPARE(backend.requests("GET", "/files/p.zip").size(), 1);
+        QFile::remove(QDir(QCoro::waitFor(AppPaths::getUpdateTempDir())).filePath("velmo_media_update.zip"));
+    }
+
     // A body that ends early or stops coming fails after some of it was
     // written, and leaves no file behind.
     void interruptedBodiesFailAndLeaveNothing_data()
@@ -160,6 +184,7 @@ private slots:
         const QJsonArray entries{QJsonObject{{"name", "p/f"}, {"text", "package "}, {"repeat", 40000}, {"method", "stored"}}};
         QCOMPARE(backend.adminRaw("PUT", "files/files/p.zip", TestSupport::makeZipArchive(entries)).status, 201);
         fault["path"] = "/files/p.zip";
+        QDir(m_dir.filePath("dl/VelmoMedia_Update_v2.5.0")).removeRecursively(); // an earlier test's
         backend.fault(fault);
         UpdateDownloadMonitor::setStallLimitForTesting(std::chrono::milliseconds(300));
         const Run run = download(backend.baseUrl() + "/files/p.zip");
