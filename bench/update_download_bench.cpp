@@ -134,8 +134,11 @@ int main(int argc, char **argv)
     for (int round = 0; round < rounds; ++round) {
         const double ours = QCoro::waitFor(throughService(url, size));
         const double theirs = throughCurl(url, dir.filePath(QStringLiteral("curl.bin")), size);
-        if (ours <= 0 || theirs <= 0)
+        if (ours <= 0 || theirs <= 0) {
+            server.closeWriteChannel();
+            server.waitForFinished(5000);
             return 1;
+        }
         std::printf("round %d: service %7.1f MiB/s   curl %7.1f MiB/s   ratio %.2f\n", round + 1, mib / ours,
                     mib / theirs, theirs / ours);
         service.push_back(mib / ours);
