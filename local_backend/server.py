@@ -544,7 +544,8 @@ class Server:
             response = web.Response(status=fault.get("status", 200),
                                     body=payload if payload is not None else b"",
                                     headers={"Content-Type": fault.get(
-                                        "content_type", "application/json; charset=utf-8")})
+                                        "content_type", "application/json; charset=utf-8"),
+                                        **fault.get("headers", {})})
         else:
             response = await handler(request)
         entry["status"] = response.status

@@ -8,8 +8,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using TestSupport::LocalBackend;
 using namespace std::chrono_literals;
@@ -43,6 +46,8 @@ class TestRealtimeChannel : public QObject
 
     int openSockets() { return m_backend->admin("GET", "counts").body["open_sockets"].toInt(); }
     int socketsOpened() { return m_backend->admin("GET", "counts").body["sockets"].toInt(); }
+    // Every request for the socket, refused or not.
+    QJsonArray attempts() { return m_backend->requests("GET", "/realtime/v1/websocket"); }
 
     void startService(RealtimeChannel::Timings timings = {8000ms, 25000ms, 300ms})
     {
@@ -114,6 +119,62 @@ private slots:
         QTRY_COMPARE(framesIn().size(), 4);
         QCOMPARE(framesIn().at(2), QString::fromUtf8(RealtimeChannel::versionJoinFrame()));
         QCOMPARE(openSockets(), 1);
+    }
+
+    // While the server refuses the socket, one attempt follows each failure
+    // after the reconnect period, for as long as it refuses.
+    void whileRefusedAttemptsRepeatEveryPeriod()
+    {
+        QCOMPARE(RealtimeChannel::Timings{}.reconnect, 12000ms);
+        m_backend->fault({{"path", "/realtime/v1/websocket"}, {"reset", true}});
+        RealtimeChannel::setEnabledInTestModeForTesting(true);
+        startService({8000ms, 25000ms, 100ms});
+        QTRY_VERIFY(attempts().size() >= 4);
+        QCOMPARE(socketsOpened(), 0);
+        const QJsonArray tries = attempts();
+        for (qsizetype i = 1; i < tries.size(); ++i) {
+            // A coarse timer may fire up to 5 % early.
+            const double gap = tries[i]["time"].toDouble() - tries[i - 1]["time"].toDouble();
+            QVERIFY2(gap >= 0.095, qPrintable(QString::number(gap)));
+        }
+
+        // Accepted again: the next attempt opens and joins.
+        m_backend->admin("DELETE", "faults");
+        QTRY_COMPARE(openSockets(), 1);
+        QTRY_COMPARE(framesIn().size(), 2);
+        QCOMPARE(framesIn().at(0), QString::fromUtf8(RealtimeChannel::versionJoinFrame()));
+    }
+
+    // The socket's error and its end (or the end alone) give one reconnect,
+    // and the new socket lives on: ten periods later it is still the only one.
+    void anErrorOrEndReconnectsOnce_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("transport aborted: error, then end") << "abort";
+        QTest::newRow("closed by the server: end") << "close";
+    }
+
+    void anErrorOrEndReconnectsOnce()
+    {
+        QFETCH(QString, mode);
+        RealtimeChannel::setEnabledInTestModeForTesting(true);
+        startService({8000ms, 25000ms, 100ms});
+        QTRY_COMPARE(openSockets(), 1);
+        QTRY_COMPARE(framesIn().size(), 2);
+        m_backend->admin("POST", "realtime/sockets/all/drop", QJsonObject{{"mode", mode}});
+        QTRY_COMPARE(socketsOpened(), 2);
+        QTRY_COMPARE(framesIn().size(), 4);
+
+        // Ten reconnect periods, counted by a timer of that period.
+        QTimer period;
+        period.setTimerType(Qt::PreciseTimer);
+        QSignalSpy ticks(&period, &QTimer::timeout);
+        period.start(100ms);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 10, 20000);
+        QCOMPARE(socketsOpened(), 2);
+        QCOMPARE(openSockets(), 1);
+        QCOMPARE(attempts().size(), 2);
+        QVERIFY(m_service->realtimeChannel()->isOpen());
     }
 
     void aMutedSocketIsReplaced()

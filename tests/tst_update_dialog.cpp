@@ -232,6 +232,42 @@ private slots:
         QVERIFY(m_shell.calls.last().endsWith("VelmoMedia_Update_v2.5.0"));
     }
 
+    // A server that announces no length: every redraw shows the moving bar,
+    // the received size alone and no remaining time; the package still arrives.
+    void aBodyWithoutLengthRunsIndeterminateAndCompletes()
+    {
+        const QString url = putZip("unsized.zip");
+        QVERIFY(!url.isEmpty());
+        // The pause splits the body in two chunks at least.
+        m_backend->fault({{"path", "/files/unsized.zip"}, {"no_length", true}, {"stall_ms", 200}});
+        UpdateDialogContent *dialog = show(version(url), false);
+        struct Seen
+        {
+            bool indeterminate;
+            qint64 total;
+            QString sizes;
+            QString speed;
+            bool etaShown;
+        };
+        QList<Seen> seen;
+        const QMetaObject::Connection watch = connect(&UpdateDownloadMonitor::instance(), &UpdateDownloadMonitor::progressed, dialog, [&seen, dialog] {
+            seen.append({dialog->progressBar()->isIndeterminate(), dialog->state().totalBytes, dialog->sizesLabel()->text(),
+                         dialog->state().speedText, dialog->etaLabel()->isVisible()});
+        });
+        QTest::mouseClick(dialog->mainButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->successBox()->isVisible(), 20000);
+        disconnect(watch);
+        QVERIFY(seen.size() >= 2);
+        QCOMPARE(seen.first().speed, QString("0.0 MB/s"));
+        for (const Seen &redraw : std::as_const(seen)) {
+            QVERIFY(redraw.indeterminate);
+            QVERIFY(redraw.total < 0);
+            QVERIFY(redraw.sizes.contains(" من حجم غير معروف"));
+            QVERIFY(!redraw.etaShown);
+        }
+        QVERIFY(QFile::exists(QDir(m_dir.filePath("dl")).filePath("VelmoMedia_Update_v2.5.0/VelmoMedia/corvanta")));
+    }
+
     void failuresShowTheErrorBoxAndAllowAnotherTry()
     {
         UpdateDialogContent *dialog = show(version(m_backend->baseUrl() + "/files/missing.zip"), false);

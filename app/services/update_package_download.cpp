@@ -82,6 +82,16 @@ QString UpdateDownloadTexts::remainingText(double seconds)
     return QStringLiteral("متبقي ") + QString::number(whole) + QStringLiteral(" ث");
 }
 
+UpdateDownloadMonitor::Progress UpdateDownloadTexts::progressAt(qint64 received, qint64 total, double elapsedSeconds)
+{
+    const double speed = elapsedSeconds > 0 ? received / 1048576.0 / elapsedSeconds : 0;
+    const double fraction = total > 0 ? std::clamp(double(received) / double(total), 0.0, 1.0) : 0;
+    QString eta;
+    if (speed > 0 && received < total)
+        eta = remainingText((total - received) / (speed * 1024 * 1024));
+    return {received, total, fraction, speedText(speed), eta};
+}
+
 QString PackageVerifier::check(const QString &path)
 {
     const QString name = path.toLower();
@@ -173,7 +183,14 @@ QCoro::Task<> AppUpdateService::downloadAndInstallUpdate(QString url, QString ve
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
         request.setTransferTimeout(0);
+        // The package as stored: a server that labels a .tar.gz as gzip-encoded
+        // must not have it unpacked on the way (set by hand, Qt decodes nothing).
+        request.setRawHeader("Accept-Encoding", "identity");
         QNetworkReply *reply = downloadManager()->get(request);
+        // A bounded buffer keeps the body streaming in chunks of at most this
+        // size; unbounded, a fast server piles up tens of MiB between two
+        // reads, which costs memory and halves the throughput.
+        reply->setReadBufferSize(1 << 20);
         const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) {
             r->disconnect();
             r->abort();
@@ -210,7 +227,6 @@ QCoro::Task<> AppUpdateService::downloadAndInstallUpdate(QString url, QString ve
             limit.start(UpdateDownloadMonitor::stallLimit());
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             total = length.isValid() ? length.toLongLong() : -1;
-            stopwatch.start();
         };
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
             if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
@@ -230,15 +246,13 @@ QCoro::Task<> AppUpdateService::downloadAndInstallUpdate(QString url, QString ve
                 return;
             }
             received += chunk.size();
-            const double elapsed = stopwatch.elapsed() / 1000.0;
-            const double speed = elapsed > 0 ? received / 1048576.0 / elapsed : 0;
-            const double fraction = total > 0 ? std::clamp(double(received) / double(total), 0.0, 1.0) : 0;
-            QString eta;
-            if (speed > 0 && received < total)
-                eta = UpdateDownloadTexts::remainingText((total - received) / (speed * 1024 * 1024));
-            monitor.m_last = {received, total, fraction, UpdateDownloadTexts::speedText(speed), eta};
+            // Timed from the first chunk, in whole milliseconds: the first one
+            // has taken no measurable time and shows no speed.
+            if (!stopwatch.isValid())
+                stopwatch.start();
+            monitor.m_last = UpdateDownloadTexts::progressAt(received, total, stopwatch.elapsed() / 1000.0);
             if (onProgress)
-                onProgress(received, total, fraction, monitor.m_last.speedText, eta);
+                onProgress(received, total, monitor.m_last.fraction, monitor.m_last.speedText, monitor.m_last.etaText);
             emit monitor.progressed();
         });
 

@@ -45,6 +45,11 @@ private:
 
 // The speed and remaining-time texts of the download's progress line.
 namespace UpdateDownloadTexts {
+// The progress after `received` of `total` bytes (negative: no length
+// announced), `elapsedSeconds` after the first chunk arrived: the speed is 0
+// until a measurable time has passed, and there is no remaining time without
+// a speed or a length.
+UpdateDownloadMonitor::Progress progressAt(qint64 received, qint64 total, double elapsedSeconds);
 // Megabytes per second with one decimal and " MB/s".
 QString speedText(double megabytesPerSecond);
 // "متبقي N ث" below a minute, "متبقي M.M د" from one on; seconds are rounded.

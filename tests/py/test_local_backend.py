@@ -136,6 +136,10 @@ class FaultTest(BackendTestCase):
         async with self.session.get(url) as reply:
             self.assertNotIn("Content-Length", reply.headers)
             self.assertEqual(1000, len(await reply.read()))
+        await self.admin("POST", "faults", {"path": "/files/pkg.bin", "count": 1, "status": 302,
+                                            "headers": {"Location": "/files/other.bin"}})
+        async with self.session.get(url, allow_redirects=False) as reply:
+            self.assertEqual((302, "/files/other.bin"), (reply.status, reply.headers["Location"]))
 
     async def test_files_ip_services_and_the_configuration_document(self):
         for path in ("version.json", "app_config.json", "files/a.zip", "ip/1/json"):
