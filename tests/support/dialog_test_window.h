@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
 #include <QWidget>
@@ -22,6 +23,8 @@ public:
     explicit DialogTestWindow(QSize size = {960, 740})
     {
         AppFonts::load();
+        // As the app sets it: painted labels take their direction from it.
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
         window = std::make_unique<QWidget>();
         window->setLayoutDirection(Qt::RightToLeft);
         window->setStyleSheet(QStringLiteral("background: #0F172A;"));
