@@ -172,13 +172,14 @@ private slots:
                                                       {"Facebook", 6}, {"X / Twitter", 4}, {"Telegram", 3},
                                                       {"Pinterest", 2}}}});
         auto *screen = new UserStatsScreen;
+        // The load may end while the window is being exposed.
+        QSignalSpy loaded(screen, &UserStatsScreen::loaded);
         AppBackground background(screen);
         background.setLayoutDirection(Qt::RightToLeft);
         background.resize(520, 900);
         background.show();
         QVERIFY(QTest::qWaitForWindowExposed(&background));
-        QSignalSpy loaded(screen, &UserStatsScreen::loaded);
-        QVERIFY(loaded.wait(30000));
+        QVERIFY(loaded.count() == 1 || loaded.wait(30000));
         DialogTestWindow::settle();
         const QImage shot = background.grab().toImage();
         QVERIFY(shot.save(DialogTestWindow::screenshotPath(QStringLiteral("user_stats_page"))));
