@@ -2,6 +2,7 @@
 
 #include "kit/app_buttons.h"
 #include "kit/app_theme.h"
+#include "kit/glass_painting.h"
 #include "kit/tap_surface.h"
 #include "platform/app_fonts.h"
 #include "splitter/splitter_time_text.h"
@@ -327,10 +328,6 @@ void SplitterSafetyConfigBar::customTextEdited(const QString &text)
 void SplitterSafetyConfigBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    painter.fillPath(shape, withOpacity(0xFF131528, 75));
-    painter.setPen(QPen(withOpacity(AppPalette::white, 8), 1));
-    painter.drawPath(shape);
+    GlassPainting::paintRoundedBox(painter, QRectF(rect()), 16, withOpacity(0xFF131528, 75),
+                                   withOpacity(AppPalette::white, 8), 1);
 }

@@ -1,6 +1,7 @@
 #include "splitter/splitter_studio_toolbar.h"
 
 #include "kit/app_theme.h"
+#include "kit/glass_painting.h"
 #include "kit/tap_surface.h"
 #include "platform/app_fonts.h"
 
@@ -164,10 +165,6 @@ void SplitterStudioToolbar::build(const Inputs &inputs)
 void SplitterStudioToolbar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    painter.fillPath(shape, withOpacity(0xFF131528, 75));
-    painter.setPen(QPen(withOpacity(AppPalette::white, 8), 1));
-    painter.drawPath(shape);
+    GlassPainting::paintRoundedBox(painter, QRectF(rect()), 16, withOpacity(0xFF131528, 75),
+                                   withOpacity(AppPalette::white, 8), 1);
 }

@@ -20,51 +20,25 @@ QColor colour(QRgb rgba)
     return QColor::fromRgba(rgba);
 }
 
-QHBoxLayout *bareRow(QWidget *owner, int spacing)
-{
-    auto *row = new QHBoxLayout(owner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(spacing);
-    return row;
-}
-
 } // namespace
+
+using TelegramLayout::bareRow;
 
 TelegramDialogsView::TelegramDialogsView(Handlers handlers, QWidget *parent)
     : QWidget(parent), m_handlers(std::move(handlers))
 {
     // Header card: the logo, the greeting and counts, refresh and sign-out.
-    auto *cardContent = new QWidget;
-    auto *cardRow = bareRow(cardContent, 12);
-    cardRow->addWidget(new TelegramLogoBadge(44));
-    auto *texts = new QWidget;
-    auto *textColumn = new QVBoxLayout(texts);
-    textColumn->setContentsMargins(0, 0, 0, 0);
-    textColumn->setSpacing(4);
-    m_greeting = plainLabel(QString(), TextStyle{colour(AppPalette::white), 16, QFont::Bold});
-    m_greeting->setMinimumWidth(1);
-    auto *counts = new QWidget;
-    auto *countRow = bareRow(counts, 8);
-    m_count = plainLabel(QString(), TextStyle{withOpacity(AppPalette::white, 60), 12.5});
     m_pillSlot = new QWidget;
     bareRow(m_pillSlot, 0);
-    countRow->addWidget(m_count);
-    countRow->addWidget(m_pillSlot);
-    countRow->addStretch(1);
-    textColumn->addWidget(m_greeting);
-    textColumn->addWidget(counts);
-    cardRow->addWidget(texts, 1);
     m_refresh = new TelegramHeaderAction(colour(TelegramColors::accent), QStringLiteral("refresh"),
                                          [this] { m_handlers.onRefresh(); }, QStringLiteral("تحديث القنوات"));
     m_logout = new TelegramHeaderAction(colour(TelegramColors::red), QStringLiteral("logout"),
                                         [this] { m_handlers.onLogout(); }, QStringLiteral("تسجيل الخروج"));
-    cardRow->addWidget(m_refresh);
-    cardRow->addWidget(m_logout);
-    AppGlassCard::Options cardOptions;
-    cardOptions.padding = QMargins(14, 12, 14, 12);
-    cardOptions.accentColor = colour(TelegramColors::accent);
-    cardOptions.borderRadius = 18;
-    auto *card = new AppGlassCard(cardContent, cardOptions);
+    const TelegramHeaderCard headerCard =
+        TelegramHeaderCard::build(new TelegramLogoBadge(44), m_pillSlot, {m_refresh, m_logout});
+    m_greeting = headerCard.heading;
+    m_count = headerCard.count;
+    AppGlassCard *card = headerCard.card;
 
     AppTextField::Options search;
     search.hint = QStringLiteral("ابحث عن قناة أو مجموعة...");

@@ -77,15 +77,9 @@ const QList<KindTab> &kindTabs()
     return tabs;
 }
 
-QHBoxLayout *bareRow(QWidget *owner, int spacing)
-{
-    auto *row = new QHBoxLayout(owner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(spacing);
-    return row;
-}
-
 } // namespace
+
+using TelegramLayout::bareRow;
 
 // ---------------------------------------------------------------- preview
 
@@ -310,40 +304,20 @@ const QStringList &TelegramMediaGallery::filterKeys()
 TelegramMediaGallery::TelegramMediaGallery(Handlers handlers, QWidget *parent)
     : QWidget(parent), m_handlers(std::move(handlers))
 {
-    auto *cardContent = new QWidget;
-    auto *cardRow = bareRow(cardContent, 12);
     m_back = new TelegramHeaderAction(colour(AppPalette::white), QStringLiteral("arrow_back"),
                                       [this] { m_handlers.onBack(); }, QStringLiteral("رجوع للقنوات"));
     m_back->setMirrored(true); // back points to the right in right-to-left
-    cardRow->addWidget(m_back);
-    auto *texts = new QWidget;
-    auto *textColumn = new QVBoxLayout(texts);
-    textColumn->setContentsMargins(0, 0, 0, 0);
-    textColumn->setSpacing(4);
-    m_heading = plainLabel(QString(), TextStyle{colour(AppPalette::white), 16, QFont::Bold});
-    m_heading->setMinimumWidth(1);
-    auto *counts = new QWidget;
-    auto *countRow = bareRow(counts, 8);
-    m_count = plainLabel(QString(), TextStyle{withOpacity(AppPalette::white, 60), 12.5});
     AppBadgePill::Options mark;
     mark.label = QStringLiteral("تنزيل مباشر متاح");
     mark.icon = QStringLiteral("shield");
     mark.color = colour(TelegramColors::green);
     m_directMark = new AppBadgePill(mark);
-    countRow->addWidget(m_count);
-    countRow->addWidget(m_directMark);
-    countRow->addStretch(1);
-    textColumn->addWidget(m_heading);
-    textColumn->addWidget(counts);
-    cardRow->addWidget(texts, 1);
     m_refresh = new TelegramHeaderAction(colour(TelegramColors::accent), QStringLiteral("refresh"),
                                          [this] { m_handlers.onRefresh(); }, QStringLiteral("تحديث الوسائط"));
-    cardRow->addWidget(m_refresh);
-    AppGlassCard::Options cardOptions;
-    cardOptions.padding = QMargins(14, 12, 14, 12);
-    cardOptions.accentColor = colour(TelegramColors::accent);
-    cardOptions.borderRadius = 18;
-    auto *card = new AppGlassCard(cardContent, cardOptions);
+    const TelegramHeaderCard headerCard = TelegramHeaderCard::build(m_back, m_directMark, {m_refresh});
+    m_heading = headerCard.heading;
+    m_count = headerCard.count;
+    AppGlassCard *card = headerCard.card;
 
     auto *tabStrip = new QWidget;
     auto *tabRow = bareRow(tabStrip, 8);

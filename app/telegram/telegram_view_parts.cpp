@@ -1,15 +1,56 @@
 #include "telegram/telegram_view_parts.h"
 
 #include "kit/app_button_base.h"
+#include "kit/app_cards.h"
 #include "kit/glass_painting.h"
 #include "kit/svg_logo.h"
 #include "kit/tap_surface.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+QHBoxLayout *TelegramLayout::bareRow(QWidget *owner, int spacing)
+{
+    auto *row = new QHBoxLayout(owner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(spacing);
+    return row;
+}
+
+TelegramHeaderCard TelegramHeaderCard::build(QWidget *leading, QWidget *mark, const QList<QWidget *> &actions)
+{
+    TelegramHeaderCard header;
+    auto *content = new QWidget;
+    auto *row = TelegramLayout::bareRow(content, 12);
+    row->addWidget(leading);
+    auto *texts = new QWidget;
+    auto *textColumn = new QVBoxLayout(texts);
+    textColumn->setContentsMargins(0, 0, 0, 0);
+    textColumn->setSpacing(4);
+    header.heading = plainLabel(QString(), TextStyle{QColor::fromRgba(AppPalette::white), 16, QFont::Bold});
+    header.heading->setMinimumWidth(1);
+    auto *counts = new QWidget;
+    auto *countRow = TelegramLayout::bareRow(counts, 8);
+    header.count = plainLabel(QString(), TextStyle{withOpacity(AppPalette::white, 60), 12.5});
+    countRow->addWidget(header.count);
+    countRow->addWidget(mark);
+    countRow->addStretch(1);
+    textColumn->addWidget(header.heading);
+    textColumn->addWidget(counts);
+    row->addWidget(texts, 1);
+    for (QWidget *action : actions)
+        row->addWidget(action);
+    AppGlassCard::Options options;
+    options.padding = QMargins(14, 12, 14, 12);
+    options.accentColor = QColor::fromRgba(TelegramColors::accent);
+    options.borderRadius = 18;
+    header.card = new AppGlassCard(content, options);
+    return header;
+}
 
 namespace {
 

@@ -6,9 +6,14 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <QList>
+
 #include <functional>
 
+class AppGlassCard;
 class KitSpinner;
+class QHBoxLayout;
+class QLabel;
 class TapSurface;
 
 // The colours that carry meaning on the Telegram page.
@@ -22,6 +27,22 @@ inline constexpr QRgb pink = 0xFFE879F9;       // documents, sizes
 inline constexpr QRgb red = 0xFFEF4444;        // errors and signing out
 inline constexpr QRgb failureToast = 0xFFFF5252;
 } // namespace TelegramColors
+
+namespace TelegramLayout {
+// A row on owner with no margins and that spacing.
+QHBoxLayout *bareRow(QWidget *owner, int spacing);
+} // namespace TelegramLayout
+
+// The glass card at the top of the chats list and the gallery: a leading
+// widget, the heading over the count and its mark, then the actions.
+struct TelegramHeaderCard
+{
+    AppGlassCard *card = nullptr;
+    QLabel *heading = nullptr;
+    QLabel *count = nullptr;
+
+    static TelegramHeaderCard build(QWidget *leading, QWidget *mark, const QList<QWidget *> &actions);
+};
 
 // The Telegram logo on a circle tinted in the accent, with its border and glow.
 class TelegramLogoBadge : public QWidget
