@@ -108,9 +108,7 @@ class TestAnalyticsService : public QObject
 private slots:
     void initTestCase()
     {
-        AppPaths::resetForTesting();
-        AppPaths::initWith({m_dir.filePath("docs"), m_dir.filePath("support"), m_dir.filePath("tmp"),
-                            m_dir.filePath("dl")});
+        TestSupport::useAppFolders(m_dir.path());
         DesktopStorageService::instance().resetForTesting();
         m_id = deviceId();
         QVERIFY(m_id.startsWith(QStringLiteral("win-")));

@@ -79,9 +79,7 @@ class TestAppUpdateCheck : public QObject
 private slots:
     void initTestCase()
     {
-        AppPaths::resetForTesting();
-        AppPaths::initWith({m_dir.filePath("docs"), m_dir.filePath("support"), m_dir.filePath("tmp"),
-                            m_dir.filePath("dl")});
+        TestSupport::useAppFolders(m_dir.path());
         QDir().mkpath(m_dir.filePath("docs"));
         DesktopStorageService::instance().resetForTesting();
         AppUpdateService::setUpdateDialogPresenter(&m_presenter);

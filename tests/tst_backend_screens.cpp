@@ -44,9 +44,7 @@ private slots:
     {
         AppFonts::load();
         QApplication::setQuitOnLastWindowClosed(false);
-        AppPaths::resetForTesting();
-        AppPaths::initWith({m_dir.filePath("docs"), m_dir.filePath("support"), m_dir.filePath("tmp"),
-                            m_dir.filePath("dl")});
+        TestSupport::useAppFolders(m_dir.path());
         DesktopStorageService::instance().resetForTesting();
     }
 

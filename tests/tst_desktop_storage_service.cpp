@@ -35,9 +35,7 @@ class TestDesktopStorageService : public QObject
     // A fresh process: folders looked up again, the file loaded again.
     void restart()
     {
-        AppPaths::resetForTesting();
-        AppPaths::initWith({m_dir.filePath("docs"), m_dir.filePath("support"), m_dir.filePath("tmp"),
-                            m_dir.filePath("dl")});
+        TestSupport::useAppFolders(m_dir.path());
         store.resetForTesting();
         QCoro::waitFor(store.init());
     }

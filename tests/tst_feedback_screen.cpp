@@ -81,9 +81,7 @@ class TestFeedbackScreen : public QObject
 private slots:
     void initTestCase()
     {
-        AppPaths::resetForTesting();
-        AppPaths::initWith({m_dir.filePath("docs"), m_dir.filePath("support"), m_dir.filePath("tmp"),
-                            m_dir.filePath("dl")});
+        TestSupport::useAppFolders(m_dir.path());
         DesktopStorageService::instance().resetForTesting();
         m_id = QCoro::waitFor(PlatformBridge::instance().invoke(QStringLiteral("getDeviceInfo")))
                    .toMap().value("id").toString();

@@ -146,8 +146,7 @@ private slots:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        AppPaths::resetForTesting();
-        AppPaths::initWith({m_dir->filePath("docs"), m_dir->filePath("support"), m_dir->filePath("tmp"), m_dir->filePath("dl")});
+        TestSupport::useAppFolders(m_dir->path());
         DesktopStorageService::instance().resetForTesting();
         m_bridge = ScriptedBridge{};
         g_bridge = &m_bridge;

@@ -51,9 +51,7 @@ private slots:
                                   QJsonArray{reply(QJsonObject{})}};
         // The Telegram page's sign-in check at start takes no place in the order.
         FakeEngineScenario scenario(QJsonObject{{"requests", requests}, {"unordered", QJsonArray{"tgCheckAuth"}}});
-        AppPaths::resetForTesting();
-        AppPaths::initWith({m_dir.filePath("docs"), m_dir.filePath("support"), m_dir.filePath("tmp"),
-                            m_dir.filePath("dl")});
+        TestSupport::useAppFolders(m_dir.path());
         DesktopStorageService::instance().resetForTesting();
         DownloadPipelineServices::current().attemptSelfHeal = []() -> QCoro::Task<bool> { co_return false; };
 

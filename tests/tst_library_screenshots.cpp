@@ -166,8 +166,7 @@ private slots:
     {
         AppFonts::load();
         AppTheme::installApplicationStyle();
-        AppPaths::resetForTesting();
-        AppPaths::initWith({m_dir.filePath("docs"), m_dir.filePath("support"), m_dir.filePath("tmp"), m_dir.filePath("dl")});
+        TestSupport::useAppFolders(m_dir.path());
         DesktopStorageService::instance().resetForTesting();
         DownloadService::instance().setInvokerForTesting(scriptedHistory);
         ActiveDownloadsService::instance().resetForTesting();

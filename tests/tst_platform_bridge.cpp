@@ -37,9 +37,7 @@ class TestPlatformBridge : public QObject
 private slots:
     void init()
     {
-        AppPaths::resetForTesting();
-        AppPaths::initWith({m_dir.filePath("docs"), m_dir.filePath("support"), m_dir.filePath("tmp"),
-                            m_dir.filePath("dl")});
+        TestSupport::useAppFolders(m_dir.path());
         QFile::remove(QDir(m_dir.filePath("support")).filePath(DesktopStorageService::prefsFileName()));
         DesktopStorageService::instance().resetForTesting();
         m_shell.calls.clear();

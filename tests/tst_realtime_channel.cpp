@@ -59,9 +59,7 @@ class TestRealtimeChannel : public QObject
 private slots:
     void initTestCase()
     {
-        AppPaths::resetForTesting();
-        AppPaths::initWith({m_dir.filePath("docs"), m_dir.filePath("support"), m_dir.filePath("tmp"),
-                            m_dir.filePath("dl")});
+        TestSupport::useAppFolders(m_dir.path());
         QDir().mkpath(m_dir.filePath("docs"));
         DesktopStorageService::instance().resetForTesting();
         m_backend = std::make_unique<LocalBackend>();

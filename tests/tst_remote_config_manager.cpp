@@ -57,9 +57,7 @@ class TestRemoteConfigManager : public QObject
 private slots:
     void initTestCase()
     {
-        AppPaths::resetForTesting();
-        AppPaths::initWith({m_dir.filePath("docs"), m_dir.filePath("support"), m_dir.filePath("tmp"),
-                            m_dir.filePath("dl")});
+        TestSupport::useAppFolders(m_dir.path());
         DesktopStorageService::instance().resetForTesting();
         RemoteConfigManager::setPresenter(&m_presenter);
     }

@@ -41,9 +41,7 @@ class TestSavedLinksService : public QObject
     // A fresh process over the same folders: nothing loaded yet.
     void restart()
     {
-        AppPaths::resetForTesting();
-        AppPaths::initWith({m_dir->filePath("docs"), m_dir->filePath("support"), m_dir->filePath("tmp"),
-                            m_dir->filePath("dl")});
+        TestSupport::useAppFolders(m_dir->path());
         store.resetForTesting();
         service.resetForTesting();
     }

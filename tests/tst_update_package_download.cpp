@@ -52,9 +52,7 @@ class TestUpdatePackageDownload : public QObject
 private slots:
     void initTestCase()
     {
-        AppPaths::resetForTesting();
-        AppPaths::initWith({m_dir.filePath("docs"), m_dir.filePath("support"), m_dir.filePath("tmp"),
-                            m_dir.filePath("dl")});
+        TestSupport::useAppFolders(m_dir.path());
     }
 
     void fileNames_data()

@@ -63,9 +63,7 @@ private slots:
     void initTestCase()
     {
         AppFonts::load();
-        AppPaths::resetForTesting();
-        AppPaths::initWith({m_dir.filePath("docs"), m_dir.filePath("support"), m_dir.filePath("tmp"),
-                            m_dir.filePath("dl")});
+        TestSupport::useAppFolders(m_dir.path());
         DesktopStorageService::instance().resetForTesting();
         m_id = QCoro::waitFor(PlatformBridge::instance().invoke(QStringLiteral("getDeviceInfo"))).toMap().value("id").toString();
     }

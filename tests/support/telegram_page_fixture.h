@@ -43,9 +43,7 @@ public:
         AppFonts::load();
         AppTheme::installApplicationStyle();
         AppToast::setLifetime(std::chrono::seconds(30));
-        AppPaths::resetForTesting();
-        AppPaths::initWith({m_dir.filePath("docs"), m_dir.filePath("support"), m_dir.filePath("tmp"),
-                            m_dir.filePath("dl")});
+        TestSupport::useAppFolders(m_dir.path());
         DesktopStorageService::instance().resetForTesting();
         PlatformBridge::instance().resetForTesting();
         DownloadPipelineServices::current().recordDownloadEvent = [this](QString speed, QString link, double size) {

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "platform/app_paths.h"
+
 #include <QAbstractAnimation>
 #include <QDebug>
 #include <QPointer>
@@ -36,6 +38,14 @@ TestHome &home()
 {
     static TestHome h;
     return h;
+}
+
+void useAppFolders(const QString &base)
+{
+    const QDir dir(base);
+    AppPaths::resetForTesting();
+    AppPaths::initWith({dir.filePath(QStringLiteral("docs")), dir.filePath(QStringLiteral("support")),
+                        dir.filePath(QStringLiteral("tmp")), dir.filePath(QStringLiteral("dl"))});
 }
 
 QString sourceDir()

@@ -58,6 +58,9 @@ public:
 };
 
 QString sourceDir();  // the repository root
+// Points the app's folders at docs, support, tmp and dl (the downloads
+// root) under base, forgetting the ones set before.
+void useAppFolders(const QString &base);
 QString binaryDir();  // build/bin
 
 // Runs a program to its end (at most timeoutMs); returns its exit code, -1 when
