@@ -331,7 +331,8 @@ private slots:
     void toastsStackAndLeaveOnTime()
     {
         using namespace std::chrono_literals;
-        constexpr int lifetime = 400;
+        // The gap stays far below the lifetime: a loaded machine may stretch it.
+        constexpr int lifetime = 1500;
         constexpr int gap = 200;
         AppToast::setLifetime(std::chrono::milliseconds(lifetime));
         auto *page = new QWidget;

@@ -117,7 +117,11 @@ class TestAppKitScreenshots : public QObject
     }
 
 private slots:
-    void initTestCase() { AppFonts::load(); }
+    void initTestCase()
+    {
+        AppFonts::load();
+        TestSupport::useRightToLeftApplication();
+    }
 
     void init()
     {

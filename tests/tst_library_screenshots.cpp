@@ -98,8 +98,8 @@ class TestLibraryScreenshots : public QObject
     // Saves the window; the picture must hold more than a flat background.
     void shoot(const QString &name)
     {
-        // The dialogs' entry and the cards' ink end within 250 ms.
-        QTest::qWait(250);
+        // The dialogs' entry and the cards' transitions are over.
+        QVERIFY(TestSupport::waitForAnimations(m_window.get()));
         const QImage image = m_window->grab().toImage();
         const QString dir = QDir(TestSupport::binaryDir()).filePath(QStringLiteral("../screenshots"));
         QDir().mkpath(dir);
@@ -165,6 +165,7 @@ private slots:
     void initTestCase()
     {
         AppFonts::load();
+        TestSupport::useRightToLeftApplication();
         AppTheme::installApplicationStyle();
         TestSupport::useAppFolders(m_dir.path());
         DesktopStorageService::instance().resetForTesting();

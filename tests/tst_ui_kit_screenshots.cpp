@@ -166,7 +166,11 @@ class TestUiKitScreenshots : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { AppFonts::load(); }
+    void initTestCase()
+    {
+        AppFonts::load();
+        TestSupport::useRightToLeftApplication();
+    }
 
     void mainWindow()
     {

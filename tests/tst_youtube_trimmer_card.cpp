@@ -25,6 +25,7 @@ struct CardFixture
 
     explicit CardFixture(qint64 total, const QString &title = QStringLiteral("Clip"))
     {
+        TestSupport::useRightToLeftApplication();
         window.setLayoutDirection(Qt::RightToLeft);
         window.resize(460, 520);
         card = new YouTubeTrimmerCard(total, title, std::nullopt,

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
 #include <QWidget>
@@ -23,8 +22,7 @@ public:
     explicit DialogTestWindow(QSize size = {960, 740})
     {
         AppFonts::load();
-        // As the app sets it: painted labels take their direction from it.
-        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        TestSupport::useRightToLeftApplication();
         window = std::make_unique<QWidget>();
         window->setLayoutDirection(Qt::RightToLeft);
         window->setStyleSheet(QStringLiteral("background: #0F172A;"));

@@ -53,6 +53,7 @@ public:
         services.recordDownloadEvent = [](QString, QString, double) {};
         services.trackDeviceHeartbeat = [this](QWidget *) { ++heartbeats; };
 
+        TestSupport::useRightToLeftApplication();
         window = std::make_unique<QWidget>();
         window->setLayoutDirection(Qt::RightToLeft);
         nav = new AppNavigator;

@@ -16,7 +16,6 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -90,8 +89,7 @@ public:
         DesktopStorageService::instance().resetForTesting();
         PlatformBridge::instance().resetForTesting();
         AppToast::setLifetime(std::chrono::seconds(60));
-        // As the app sets it: painted labels take their direction from it.
-        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        TestSupport::useRightToLeftApplication();
     }
 
     QString video(const QString &name) const { return m_dir.filePath(QStringLiteral("videos/") + name); }

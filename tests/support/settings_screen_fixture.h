@@ -47,6 +47,7 @@ public:
         ActiveDownloadsService::instance().resetForTesting();
         QCoro::waitFor(ActiveDownloadsService::instance().init());
 
+        TestSupport::useRightToLeftApplication();
         window = std::make_unique<QWidget>();
         window->setLayoutDirection(Qt::RightToLeft);
         nav = new AppNavigator;

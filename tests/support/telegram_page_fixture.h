@@ -52,6 +52,7 @@ public:
 
         if (beforePage)
             beforePage();
+        TestSupport::useRightToLeftApplication();
         window = std::make_unique<QWidget>();
         window->setLayoutDirection(Qt::RightToLeft);
         nav = new AppNavigator;

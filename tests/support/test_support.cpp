@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -38,6 +39,11 @@ TestHome &home()
 {
     static TestHome h;
     return h;
+}
+
+void useRightToLeftApplication()
+{
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
 }
 
 void useAppFolders(const QString &base)

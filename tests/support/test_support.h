@@ -58,6 +58,9 @@ public:
 };
 
 QString sourceDir();  // the repository root
+// Sets the application's direction to right to left as the app's start does:
+// painters and plain-text alignment take theirs from the application.
+void useRightToLeftApplication();
 // Points the app's folders at docs, support, tmp and dl (the downloads
 // root) under base, forgetting the ones set before.
 void useAppFolders(const QString &base);
